@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12 packages) and builds Ajustor into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  cmake g++ make pkg-config            # toolchain
+  qt6-base-dev qt6-base-dev-tools      # Qt 6 Widgets, Qt Test
+  unixodbc-dev tdsodbc                 # ODBC driver manager and the FreeTDS driver
+  libsodium-dev                        # credential protection
+  libgtest-dev libgmock-dev            # tests
+  fonts-dejavu-core                    # a font for offscreen rendering
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The FreeTDS driver must be known to unixODBC under the name "FreeTDS".
+if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  lib=$(find /usr/lib -name libtdsodbc.so 2>/dev/null | head -n 1)
+  printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/ajustor-freetds.ini
+  $SUDO odbcinst -i -d -f /tmp/ajustor-freetds.ini
+fi
+
+BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+cmake -S . -B build -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${CI:+-DAJUSTOR_WERROR=ON} >/dev/null
+cmake --build build -j "$(nproc)"

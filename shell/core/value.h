@@ -1,0 +1,83 @@
+#pragma once
+// The one value type of the program: what cursors hold, what statement markers
+// bind, what the property store converts and what FormatText prints.
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <variant>
+
+namespace ajustor {
+
+/// Currency with four decimal places, kept as a scaled integer (value x 10000).
+struct Currency {
+    qint64 scaled = 0;
+    static Currency fromDouble(double d);
+    double toDouble() const { return static_cast<double>(scaled) / 10000.0; }
+    bool operator==(const Currency&) const = default;
+};
+
+class Value {
+public:
+    enum class Kind { Null, Logical, Integer, Number, Currency, Text, Date, DateTime, Bytes };
+
+    Value() = default; // null
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(static_cast<qint64>(i)) {}
+    Value(qint64 i) : v_(i) {}
+    Value(double d) : v_(d) {}
+    Value(Currency c) : v_(c) {}
+    Value(const QString& s) : v_(s) {}
+    Value(const char* s) : v_(QString::fromUtf8(s)) {}
+    /// A date; an invalid QDate is the empty date.
+    Value(QDate d) : v_(d) {}
+    /// A date-time; an invalid QDateTime is the empty date-time.
+    Value(const QDateTime& dt) : v_(dt) {}
+    Value(const QByteArray& b) : v_(b) {}
+
+    static Value null() { return Value(); }
+    static Value emptyDate() { return Value(QDate()); }
+
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isLogical() const { return kind() == Kind::Logical; }
+    bool isText() const { return kind() == Kind::Text; }
+    /// Integer, number or currency.
+    bool isNumeric() const;
+    bool isDateLike() const { return kind() == Kind::Date || kind() == Kind::DateTime; }
+    /// True for the empty text, zero, false, the empty date and null.
+    bool isEmpty() const;
+
+    bool toBool() const;
+    qint64 toInt() const;
+    double toDouble() const;
+    Currency toCurrency() const;
+    /// The text of a text value; other kinds give their text form.
+    QString toText() const;
+    QDate toDate() const;
+    QDateTime toDateTime() const;
+    QByteArray toBytes() const;
+
+    /// One-letter type: L logical, I integer, N number, Y currency, C text,
+    /// D date, T date-time, Q byte string, X null.
+    QChar typeLetter() const;
+
+    /// The text form used by FormatText: text unchanged, numbers in plain
+    /// decimal notation, dates dd/mm/yyyy, date-times dd/mm/yyyy hh:mm:ss,
+    /// logical values ".T."/".F.", null ".NULL.".
+    QString textForm() const;
+
+    bool operator==(const Value& o) const { return v_ == o.v_; }
+
+private:
+    std::variant<std::monostate, bool, qint64, double, Currency, QString, QDate, QDateTime, QByteArray> v_;
+};
+
+using ValueList = QList<Value>;
+
+/// Plain decimal notation of a number: no exponent, no trailing zeros.
+QString plainDecimal(double d);
+
+} // namespace ajustor
