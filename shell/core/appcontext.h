@@ -34,9 +34,9 @@ public:
     bool IsRemoteSession = false;
     QString logerros;
     bool Initializing = false;
-    std::unique_ptr<StringBuffer> StringBuffer_;
+    /// The credential component (`StringBuffer`); empty when its creation failed.
+    std::unique_ptr<ajustor::StringBuffer> stringBuffer;
 
-    ajustor::StringBuffer* StringBuffer() const { return StringBuffer_.get(); }
     /// The connection manager; nullptr when the program works without a database.
     virtual cdata* Data() const = 0;
     /// The progress window controller.

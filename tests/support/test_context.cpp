@@ -15,7 +15,7 @@ TestContext::TestContext()
     AppDataDir = r + "appdata/";
     WindowsSystemDir = "/";
     ProgramType = "EXE";
-    StringBuffer_ = StringBuffer::create();
+    stringBuffer = StringBuffer::create();
     setAjustor(this);
 }
 

@@ -1,0 +1,385 @@
+#include "cursor.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace ajustor {
+
+namespace {
+
+bool isTextType(QChar t) { return t == 'C' || t == 'M' || t == 'Q' || t == 'V' || t == 'W'; }
+bool isDoubleType(QChar t) { return t == 'N' || t == 'F' || t == 'B'; }
+
+const QDate kJulianBase(1, 1, 1);
+
+} // namespace
+
+Cursor::Cursor(QString alias, QList<Column> columns) : alias_(std::move(alias)), columns_(std::move(columns))
+{
+    data_.resize(static_cast<size_t>(columns_.size()));
+    for (int i = 0; i < columns_.size(); ++i) {
+        columns_[i].type = columns_[i].type.toUpper();
+        index_.insert(columns_[i].name.toLower(), i);
+    }
+}
+
+int Cursor::fieldIndex(const QString& name) const { return index_.value(name.trimmed().toLower(), -1); }
+
+void Cursor::reserve(int rows)
+{
+    const auto n = static_cast<size_t>(rows);
+    deleted_.reserve(n);
+    for (int c = 0; c < columnCount(); ++c) {
+        Storage& s = data_[static_cast<size_t>(c)];
+        const QChar t = columns_[c].type;
+        s.nulls.reserve(n);
+        if (isTextType(t)) {
+            s.offsets.reserve(n);
+            s.lengths.reserve(n);
+        } else if (isDoubleType(t)) {
+            s.doubles.reserve(n);
+        } else {
+            s.ints.reserve(n);
+        }
+    }
+}
+
+void Cursor::growTo(int rows)
+{
+    const auto n = static_cast<size_t>(rows);
+    deleted_.resize(n, 0);
+    for (int c = 0; c < columnCount(); ++c) {
+        Storage& s = data_[static_cast<size_t>(c)];
+        const QChar t = columns_[c].type;
+        s.nulls.resize(n, 0);
+        if (isTextType(t)) {
+            s.offsets.resize(n, 0);
+            s.lengths.resize(n, 0);
+        } else if (isDoubleType(t)) {
+            s.doubles.resize(n, 0.0);
+        } else {
+            s.ints.resize(n, 0);
+        }
+    }
+    rows_ = rows;
+}
+
+int Cursor::append()
+{
+    growTo(rows_ + 1);
+    const int row = rows_ - 1;
+    if (!order_.empty())
+        order_.push_back(row);
+    current_ = row;
+    return row;
+}
+
+void Cursor::zap()
+{
+    for (Storage& s : data_)
+        s = Storage{};
+    deleted_.clear();
+    order_.clear();
+    rows_ = 0;
+    current_ = -1;
+}
+
+void Cursor::deleteCurrent()
+{
+    if (current_ >= 0)
+        deleted_[static_cast<size_t>(current_)] = 1;
+}
+
+bool Cursor::isNullAt(int row, int column) const
+{
+    return data_[static_cast<size_t>(column)].nulls[static_cast<size_t>(row)] != 0;
+}
+
+void Cursor::setNullAt(int row, int column)
+{
+    data_[static_cast<size_t>(column)].nulls[static_cast<size_t>(row)] = 1;
+}
+
+Value Cursor::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+        return Value();
+    const Storage& s = data_[static_cast<size_t>(column)];
+    const auto r = static_cast<size_t>(row);
+    if (s.nulls[r])
+        return Value();
+    const QChar t = columns_[column].type;
+    switch (t.unicode()) {
+    case 'L': return Value(s.ints[r] != 0);
+    case 'Y': return Value(Currency{s.ints[r]});
+    case 'D': return s.ints[r] ? Value(kJulianBase.addDays(s.ints[r] - 1)) : Value::emptyDate();
+    case 'T':
+        return s.ints[r] == std::numeric_limits<qint64>::min() ? Value(QDateTime())
+                                                                : Value(QDateTime::fromMSecsSinceEpoch(s.ints[r]));
+    case 'Q':
+    case 'W': return Value(QByteArray(s.arena.data() + s.offsets[r], static_cast<qsizetype>(s.lengths[r])));
+    default: break;
+    }
+    if (isTextType(t))
+        return Value(QString::fromUtf8(s.arena.data() + s.offsets[r], static_cast<qsizetype>(s.lengths[r])));
+    if (isDoubleType(t))
+        return Value(s.doubles[r]);
+    return Value(s.ints[r]);
+}
+
+void Cursor::setTextUtf8At(int row, int column, const char* bytes, qsizetype length)
+{
+    Storage& s = data_[static_cast<size_t>(column)];
+    const auto r = static_cast<size_t>(row);
+    // Shorter or equal values are written in place; longer ones go to the end
+    // of the arena (the old bytes stay until the cursor is emptied).
+    if (static_cast<quint64>(length) <= s.lengths[r] && s.lengths[r] > 0) {
+        std::copy(bytes, bytes + length, s.arena.begin() + static_cast<std::ptrdiff_t>(s.offsets[r]));
+    } else {
+        s.offsets[r] = s.arena.size();
+        s.arena.append(bytes, static_cast<size_t>(length));
+    }
+    s.lengths[r] = static_cast<quint32>(length);
+    s.nulls[r] = 0;
+}
+
+void Cursor::setValueAt(int row, int column, const Value& v)
+{
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+        return;
+    Storage& s = data_[static_cast<size_t>(column)];
+    const auto r = static_cast<size_t>(row);
+    if (v.isNull()) {
+        s.nulls[r] = 1;
+        return;
+    }
+    const Column& col = columns_[column];
+    const QChar t = col.type;
+    s.nulls[r] = 0;
+    if (t == 'Q' || t == 'W') {
+        const QByteArray b = v.toBytes();
+        setTextUtf8At(row, column, b.constData(), b.size());
+        return;
+    }
+    if (isTextType(t)) {
+        QString text = v.toText();
+        if (t == 'C' && col.width > 0) {
+            // Fixed-width text columns keep at most their width.
+            text.truncate(col.width);
+        }
+        const QByteArray b = text.toUtf8();
+        setTextUtf8At(row, column, b.constData(), b.size());
+        return;
+    }
+    if (isDoubleType(t)) {
+        s.doubles[r] = v.toDouble();
+        return;
+    }
+    switch (t.unicode()) {
+    case 'L': s.ints[r] = v.toBool() ? 1 : 0; break;
+    case 'Y': s.ints[r] = v.toCurrency().scaled; break;
+    case 'D': {
+        const QDate d = v.toDate();
+        s.ints[r] = d.isValid() ? kJulianBase.daysTo(d) + 1 : 0;
+        break;
+    }
+    case 'T': {
+        const QDateTime dt = v.toDateTime();
+        s.ints[r] = dt.isValid() ? dt.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        break;
+    }
+    default: s.ints[r] = v.toInt(); break;
+    }
+}
+
+std::vector<int> Cursor::visibleRows() const
+{
+    std::vector<int> out;
+    out.reserve(static_cast<size_t>(rows_));
+    if (order_.empty()) {
+        for (int r = 0; r < rows_; ++r)
+            if (visible(r))
+                out.push_back(r);
+    } else {
+        for (int r : order_)
+            if (visible(r))
+                out.push_back(r);
+    }
+    return out;
+}
+
+int Cursor::rowCount() const
+{
+    return static_cast<int>(std::count(deleted_.begin(), deleted_.end(), quint8{0}));
+}
+
+int Cursor::positionOf(int row) const
+{
+    if (order_.empty())
+        return row;
+    const auto it = std::find(order_.begin(), order_.end(), row);
+    return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+}
+
+bool Cursor::goTop()
+{
+    current_ = -1;
+    for (int p = 0; p < rows_; ++p) {
+        const int r = order_.empty() ? p : order_[static_cast<size_t>(p)];
+        if (visible(r)) {
+            current_ = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Cursor::skip(int n)
+{
+    if (current_ < 0)
+        return false;
+    int p = positionOf(current_);
+    const int step = n >= 0 ? 1 : -1;
+    int remaining = n >= 0 ? n : -n;
+    while (remaining > 0) {
+        p += step;
+        if (p < 0 || p >= rows_) {
+            current_ = -1;
+            return false;
+        }
+        const int r = order_.empty() ? p : order_[static_cast<size_t>(p)];
+        if (visible(r)) {
+            --remaining;
+            current_ = r;
+        }
+    }
+    return true;
+}
+
+bool Cursor::goTo(int physicalRow)
+{
+    if (physicalRow < 0 || physicalRow >= rows_ || !visible(physicalRow))
+        return false;
+    current_ = physicalRow;
+    return true;
+}
+
+void Cursor::scan(const std::function<bool(int)>& fn)
+{
+    for (int r : visibleRows()) {
+        current_ = r;
+        if (!fn(r))
+            return;
+    }
+    current_ = -1;
+}
+
+Value Cursor::field(const QString& name) const
+{
+    const int c = fieldIndex(name);
+    if (c < 0 || current_ < 0)
+        return Value();
+    return valueAt(current_, c);
+}
+
+bool Cursor::setField(const QString& name, const Value& v)
+{
+    const int c = fieldIndex(name);
+    if (c < 0 || current_ < 0)
+        return false;
+    setValueAt(current_, c, v);
+    return true;
+}
+
+void Cursor::orderBy(const KeyFunction& key, bool descending)
+{
+    if (!key) {
+        order_.clear();
+        return;
+    }
+    std::vector<QString> keys(static_cast<size_t>(rows_));
+    for (int r = 0; r < rows_; ++r)
+        keys[static_cast<size_t>(r)] = key(*this, r);
+    order_.resize(static_cast<size_t>(rows_));
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const int c = QString::compare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+Cursor* DataSession::create(const QString& alias, const QList<Column>& columns)
+{
+    return adopt(std::make_unique<Cursor>(alias, columns));
+}
+
+Cursor* DataSession::adopt(std::unique_ptr<Cursor> cursor)
+{
+    close(cursor->alias());
+    current_ = cursor->alias();
+    cursors_.push_back(std::move(cursor));
+    return cursors_.back().get();
+}
+
+Cursor* DataSession::find(const QString& alias) const
+{
+    for (const auto& c : cursors_)
+        if (c->alias().compare(alias.trimmed(), Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+bool DataSession::close(const QString& alias)
+{
+    for (auto it = cursors_.begin(); it != cursors_.end(); ++it) {
+        if ((*it)->alias().compare(alias.trimmed(), Qt::CaseInsensitive) == 0) {
+            if (current_.compare(alias.trimmed(), Qt::CaseInsensitive) == 0)
+                current_.clear();
+            cursors_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSession::closeAll()
+{
+    cursors_.clear();
+    current_.clear();
+}
+
+Cursor* DataSession::current() const { return current_.isEmpty() ? nullptr : find(current_); }
+
+bool DataSession::select(const QString& alias)
+{
+    if (!find(alias))
+        return false;
+    current_ = find(alias)->alias();
+    return true;
+}
+
+QStringList DataSession::aliases() const
+{
+    QStringList out;
+    for (const auto& c : cursors_)
+        out << c->alias();
+    return out;
+}
+
+namespace {
+DataSession* activeSession = nullptr;
+}
+
+DataSession& DataSession::global()
+{
+    static DataSession session;
+    return session;
+}
+
+DataSession& DataSession::active() { return activeSession ? *activeSession : global(); }
+
+void DataSession::setActive(DataSession* s) { activeSession = (s == &global()) ? nullptr : s; }
+
+} // namespace ajustor
