@@ -1,0 +1,75 @@
+#pragma once
+// The registry's current-user part and its siblings, as the registry store of
+// the login reads them. On Windows the registry API; elsewhere a file-backed
+// store under the user's configuration folder (format below).
+//
+// File-backed store
+// -----------------
+// Folder: $AJUSTOR_REGISTRY_DIR when set, else <XDG config home>/ajustor/registry
+// (usually ~/.config/ajustor/registry). Each root is a sub-folder named as the
+// root (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS);
+// each key is a folder below it, one per backslash-separated part of the key
+// path; the values of a key live in the file "values.reg" inside its folder:
+//
+//     ; comment lines start with ";" or "#"
+//     "Server"="LOJA01\\SQLEXPRESS"
+//     "Windows authentication"="0"
+//     "Count"=type(4):"12"
+//
+// UTF-8 text, one value per line: a quoted name, "=", and a quoted text in
+// which a backslash and a double quote are written \\ and \" . A value of a
+// type other than a string (REG_SZ, 1) carries its type number as type(N):.
+// Key and value names match in any letter case, as on Windows. Lines that do
+// not follow the format are ignored; a values file larger than 1 MiB is not
+// read (the key then holds no values).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace ajustor::platform {
+
+enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+
+/// An open key; closing happens when the handle is destroyed.
+class RegistryKey {
+public:
+    virtual ~RegistryKey();
+    /// Reads a value into a buffer of bufferSize bytes (what RegQueryValueEx
+    /// does): the value's bytes with its terminating NUL, or nullopt when the
+    /// value does not exist or does not fit into the buffer.
+    virtual std::optional<QByteArray> queryValue(const QString& name, int bufferSize) const = 0;
+    /// Writes a value: data holds the text and its terminating NUL.
+    virtual bool setValue(const QString& name, int type, const QByteArray& data) = 0;
+    /// Deletes a direct sub-key that has no sub-keys of its own.
+    virtual bool deleteSubKey(const QString& name) = 0;
+    virtual bool deleteValue(const QString& name) = 0;
+};
+
+class Registry {
+public:
+    virtual ~Registry();
+    /// Opens a key; with create, a key that does not exist is created, empty
+    /// (RegCreateKey), otherwise it must exist (RegOpenKey). nullptr when the
+    /// key cannot be opened or created. An empty path is the root itself.
+    virtual std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const QString& keyPath, bool create) = 0;
+};
+
+/// The installed implementation (the platform's own unless a test set one).
+Registry& registry();
+/// Installs an implementation (nullptr restores the platform's own); the
+/// caller keeps ownership.
+void setRegistry(Registry* implementation);
+
+/// The file-backed store on a given folder (the platform's own outside
+/// Windows uses registryStoreFolder()). Tests build one on a temporary folder.
+std::unique_ptr<Registry> makeFileRegistry(const QString& folder);
+/// Folder of the file-backed store of this user.
+QString registryStoreFolder();
+
+/// Root folder name, as written in full key paths ("HKEY_CURRENT_USER").
+QString registryRootName(RegistryRoot root);
+
+} // namespace ajustor::platform
