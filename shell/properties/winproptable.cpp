@@ -1,0 +1,41 @@
+#include "winproptable.h"
+
+#include "data/sqlexec.h"
+#include "propertytext.h"
+#include "shell/core/cursor.h"
+#include "shell/core/published.h"
+#include "winprop.h"
+
+namespace ajustor {
+
+bool WinPropTable::save(const QString& window, const QString& property, const QString& text, QChar type)
+{
+    PublishScope scope{{QStringLiteral("strWinPropName"), Value(window)},
+                       {QStringLiteral("strWinPropProperty"), Value(property)},
+                       {QStringLiteral("strWinPropValue"), Value(text)},
+                       {QStringLiteral("strWinPropType"), Value(QString(type))}};
+    return SQLExecute(winprop::saveStatement,
+                      propertyMessage(propertymsg::saveLead, property, window, QStringLiteral(".")));
+}
+
+bool WinPropTable::retrieve(const QString& window, const QString& property, QString& text, bool& notFound)
+{
+    PublishScope scope{{QStringLiteral("strWinPropName"), Value(window)},
+                       {QStringLiteral("strWinPropProperty"), Value(property)}};
+    if (!SQLSelect(winprop::retrieveQuery, winprop::retrieveCursor,
+                   propertyMessage(propertymsg::retrieveLead, property, window, QStringLiteral("."))))
+        return false;
+    DataSession& session = DataSession::active();
+    Cursor* cursor = session.find(winprop::retrieveCursor);
+    notFound = cursor == nullptr || cursor->rowCount() == 0;
+    text.clear();
+    if (!notFound) {
+        cursor->goTop();
+        const Value v = cursor->field(QStringLiteral("Value"));
+        text = v.isNull() ? QString() : v.toText();
+    }
+    session.close(winprop::retrieveCursor);
+    return true;
+}
+
+} // namespace ajustor
