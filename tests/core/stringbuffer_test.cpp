@@ -12,8 +12,9 @@ TEST(StringBuffer, RoundTripsEveryPassword)
     for (const QString& p : passwords) {
         const QString sealed = sb->SaveBuffer(sb->BuildBuffer(), p);
         EXPECT_FALSE(sealed.isEmpty());
-        if (!p.isEmpty())
+        if (!p.isEmpty()) {
             EXPECT_FALSE(sealed.contains(p));
+        }
         EXPECT_EQ(sb->LoadBuffer(sb->BuildBuffer(), sealed), p);
     }
     // The same password sealed twice gives different texts (fresh nonce).
