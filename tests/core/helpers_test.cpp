@@ -3,6 +3,7 @@
 #include "tests/support/msgbox_recorder.h"
 
 #include <QWidget>
+#include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>
 
 using namespace ajustor;

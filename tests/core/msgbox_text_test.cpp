@@ -1,6 +1,7 @@
 #include "shell/core/msgbox.h"
 #include "tests/support/msgbox_recorder.h"
 
+#include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>
 
 using namespace ajustor;

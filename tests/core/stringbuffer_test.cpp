@@ -1,5 +1,6 @@
 #include "shell/core/stringbuffer.h"
 
+#include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>
 
 using namespace ajustor;
