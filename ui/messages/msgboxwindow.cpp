@@ -1,0 +1,21 @@
+#include "msgboxwindow.h"
+
+#include "cmsgbox.h"
+#include "systemmsgbox.h"
+#include "shell/core/appcontext.h"
+#include "shell/core/msgbox.h"
+
+namespace ajustor {
+
+int presentMsgBox(const MsgBoxRequest& request)
+{
+    if (AppContext* app = Ajustor()) {
+        cmsgbox box(request, app->mainWidget());
+        return box.run();
+    }
+    return showSystemMessageBox(request);
+}
+
+void installMsgBoxPresenter() { setMsgBoxPresenter(&presentMsgBox); }
+
+} // namespace ajustor
