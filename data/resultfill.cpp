@@ -1,0 +1,295 @@
+#include "resultfill.h"
+
+#include <QDateTime>
+#include <string>
+
+namespace ajustor {
+
+namespace {
+
+constexpr SQLLEN kChunk = 64 * 1024;
+
+// Reads a text or binary cell in pieces into buffer; false on error.
+// null is set for SQL NULL.
+bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buffer, bool& null)
+{
+    buffer.clear();
+    null = false;
+    const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
+    size_t used = 0;
+    for (;;) {
+        if (buffer.size() < used + static_cast<size_t>(kChunk))
+            buffer.resize(used + static_cast<size_t>(kChunk));
+        SQLLEN indicator = 0;
+        const SQLLEN room = static_cast<SQLLEN>(buffer.size() - used);
+        const SQLRETURN rc = SQLGetData(h, col, cType, buffer.data() + used, room, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!odbc::succeeded(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA) {
+            null = true;
+            buffer.clear();
+            return true;
+        }
+        if (rc == SQL_SUCCESS || (indicator != SQL_NO_TOTAL && indicator <= room - terminator)) {
+            used += static_cast<size_t>(indicator);
+            break;
+        }
+        // Truncated: the piece filled the room (less the terminator), more follows.
+        used += static_cast<size_t>(room - terminator);
+        if (indicator != SQL_NO_TOTAL && indicator > room - terminator)
+            buffer.resize(used + static_cast<size_t>(indicator - (room - terminator)) + static_cast<size_t>(kChunk));
+    }
+    buffer.resize(used);
+    return true;
+}
+
+Value currencyFromDecimalText(const std::string& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = static_cast<qsizetype>(text.size());
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    qint64 whole = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9')
+        whole = whole * 10 + (text[i++] - '0');
+    qint64 frac = 0;
+    int digits = 0;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9' && digits < 4) {
+            frac = frac * 10 + (text[i++] - '0');
+            ++digits;
+        }
+    }
+    while (digits++ < 4)
+        frac *= 10;
+    Currency c;
+    c.scaled = (whole * 10000 + frac) * (negative ? -1 : 1);
+    return Value(c);
+}
+
+} // namespace
+
+ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
+                             const QString& typeName)
+{
+    ResultColumn rc;
+    rc.column.name = name;
+    rc.sqlType = sqlType;
+    const auto width = [&](SQLULEN s) { return s > 0 && s <= static_cast<SQLULEN>(kMaxFixedTextWidth); };
+    switch (sqlType) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+        rc.cType = SQL_C_CHAR;
+        if (width(size)) {
+            rc.column.type = 'C';
+            rc.column.width = static_cast<int>(size);
+        } else {
+            rc.column.type = 'M';
+        }
+        break;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        rc.cType = SQL_C_CHAR;
+        rc.column.type = 'M';
+        break;
+    case SQL_BIT:
+        rc.cType = SQL_C_BIT;
+        rc.column.type = 'L';
+        rc.column.width = 1;
+        break;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        rc.cType = SQL_C_SBIGINT;
+        rc.column.type = 'I';
+        rc.column.width = sqlType == SQL_BIGINT ? 8 : 4;
+        break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        if (typeName.contains(QLatin1String("money"), Qt::CaseInsensitive)) {
+            rc.cType = SQL_C_CHAR;
+            rc.column.type = 'Y';
+            rc.column.width = 8;
+            rc.column.decimals = 4;
+        } else {
+            rc.cType = SQL_C_DOUBLE;
+            rc.column.type = 'N';
+            rc.column.width = static_cast<int>(size) + 2;
+            rc.column.decimals = digits;
+        }
+        break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        rc.cType = SQL_C_DOUBLE;
+        rc.column.type = 'N';
+        rc.column.width = 20;
+        rc.column.decimals = 6;
+        break;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        rc.cType = SQL_C_TYPE_DATE;
+        rc.column.type = 'D';
+        rc.column.width = 8;
+        break;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        rc.cType = SQL_C_TYPE_TIMESTAMP;
+        rc.column.type = 'T';
+        rc.column.width = 8;
+        break;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        rc.cType = SQL_C_BINARY;
+        rc.column.type = 'Q';
+        rc.column.width = width(size) ? static_cast<int>(size) : 0;
+        break;
+    case SQL_GUID:
+        rc.cType = SQL_C_CHAR;
+        rc.column.type = 'C';
+        rc.column.width = 36;
+        break;
+    default:
+        // Anything else (time, datetimeoffset, variants) is kept as its text.
+        rc.cType = SQL_C_CHAR;
+        rc.column.type = 'M';
+        break;
+    }
+    return rc;
+}
+
+QList<ResultColumn> describeResultColumns(odbc::Statement& stmt)
+{
+    QList<ResultColumn> out;
+    const SQLSMALLINT n = stmt.numResultCols();
+    const SQLHSTMT h = stmt.handle();
+    for (SQLSMALLINT i = 1; i <= n; ++i) {
+        SQLCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLength, &type, &size, &digits,
+                       &nullable);
+        SQLCHAR typeName[128] = {};
+        SQLSMALLINT typeNameLength = 0;
+        SQLColAttribute(h, static_cast<SQLUSMALLINT>(i), SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                        &typeNameLength, nullptr);
+        QString columnName = QString::fromUtf8(reinterpret_cast<const char*>(name),
+                                               qMin<qsizetype>(nameLength, sizeof name - 1));
+        if (columnName.isEmpty())
+            columnName = QStringLiteral("Exp_%1").arg(i);
+        // Two columns of one name: the later one gets a number.
+        for (const ResultColumn& c : out)
+            if (c.column.name.compare(columnName, Qt::CaseInsensitive) == 0) {
+                columnName += QStringLiteral("_%1").arg(i);
+                break;
+            }
+        out.append(resultColumnFor(columnName, type, size, digits,
+                                   QString::fromUtf8(reinterpret_cast<const char*>(typeName))));
+    }
+    return out;
+}
+
+bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_ptr<Cursor>& cursor,
+                     qint64& rowCount, QList<odbc::DiagRecord>& records)
+{
+    const QList<ResultColumn> cols = describeResultColumns(stmt);
+    QList<Column> columns;
+    columns.reserve(cols.size());
+    for (const ResultColumn& c : cols)
+        columns.append(c.column);
+    cursor = std::make_unique<Cursor>(alias, columns);
+    rowCount = 0;
+    const SQLHSTMT h = stmt.handle();
+    std::string buffer;
+    for (;;) {
+        const SQLRETURN rc = stmt.fetch();
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!odbc::succeeded(rc)) {
+            records = stmt.records();
+            return false;
+        }
+        const int row = cursor->append();
+        ++rowCount;
+        for (int c = 0; c < cols.size(); ++c) {
+            const ResultColumn& col = cols[c];
+            const auto number = static_cast<SQLUSMALLINT>(c + 1);
+            SQLLEN indicator = 0;
+            bool ok = true;
+            switch (col.cType) {
+            case SQL_C_SBIGINT: {
+                qint64 v = 0;
+                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_SBIGINT, &v, sizeof v, &indicator));
+                if (ok)
+                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c) : cursor->setValueAt(row, c, Value(v));
+                break;
+            }
+            case SQL_C_BIT: {
+                unsigned char v = 0;
+                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_BIT, &v, sizeof v, &indicator));
+                if (ok)
+                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c)
+                                               : cursor->setValueAt(row, c, Value(v != 0));
+                break;
+            }
+            case SQL_C_DOUBLE: {
+                double v = 0;
+                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_DOUBLE, &v, sizeof v, &indicator));
+                if (ok)
+                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c) : cursor->setValueAt(row, c, Value(v));
+                break;
+            }
+            case SQL_C_TYPE_DATE: {
+                SQL_DATE_STRUCT d{};
+                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_TYPE_DATE, &d, sizeof d, &indicator));
+                if (ok)
+                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c)
+                                               : cursor->setValueAt(row, c, Value(QDate(d.year, d.month, d.day)));
+                break;
+            }
+            case SQL_C_TYPE_TIMESTAMP: {
+                SQL_TIMESTAMP_STRUCT t{};
+                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator));
+                if (ok) {
+                    if (indicator == SQL_NULL_DATA)
+                        cursor->setNullAt(row, c);
+                    else
+                        cursor->setValueAt(row, c,
+                                           Value(QDateTime(QDate(t.year, t.month, t.day),
+                                                           QTime(t.hour, t.minute, t.second,
+                                                                 static_cast<int>(t.fraction / 1000000u)))));
+                }
+                break;
+            }
+            default: {
+                bool null = false;
+                ok = readLong(h, number, col.cType, buffer, null);
+                if (ok) {
+                    if (null)
+                        cursor->setNullAt(row, c);
+                    else if (col.column.type == 'Y')
+                        cursor->setValueAt(row, c, currencyFromDecimalText(buffer));
+                    else
+                        cursor->setTextUtf8At(row, c, buffer.data(), static_cast<qsizetype>(buffer.size()));
+                }
+                break;
+            }
+            }
+            if (!ok) {
+                records = stmt.records();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace ajustor

@@ -1,0 +1,290 @@
+#include "statementrun.h"
+
+#include <QTimeZone>
+#include <cstring>
+
+namespace ajustor {
+
+struct StatementRun::Bound {
+    OdbcParameterType t;
+    QByteArray buffer;
+    SQLLEN indicator = 0;
+    SQLSMALLINT ioType = SQL_PARAM_INPUT;
+};
+
+namespace {
+
+int sizeOr(const ClientParameter& p, int fallback) { return p.size && *p.size > 0 ? *p.size : fallback; }
+
+QByteArray currencyText(const Value& v)
+{
+    const Currency c = v.toCurrency();
+    const qint64 whole = c.scaled / 10000;
+    qint64 frac = c.scaled % 10000;
+    QByteArray out;
+    if (c.scaled < 0) {
+        out += '-';
+        frac = -frac;
+    }
+    out += QByteArray::number(whole < 0 ? -whole : whole);
+    out += '.';
+    out += QByteArray::number(frac).rightJustified(4, '0');
+    return out;
+}
+
+Value currencyFromText(const QByteArray& text)
+{
+    // Exact: the digits are scaled by hand instead of going through double.
+    QByteArray t = text.trimmed();
+    bool negative = t.startsWith('-');
+    if (negative || t.startsWith('+'))
+        t.remove(0, 1);
+    const qsizetype dot = t.indexOf('.');
+    QByteArray whole = dot < 0 ? t : t.left(dot);
+    QByteArray frac = dot < 0 ? QByteArray() : t.mid(dot + 1);
+    frac = frac.left(4).leftJustified(4, '0');
+    bool ok1 = true, ok2 = true;
+    const qint64 w = whole.isEmpty() ? 0 : whole.toLongLong(&ok1);
+    const qint64 f = frac.toLongLong(&ok2);
+    if (!ok1 || !ok2)
+        return Value();
+    Currency c;
+    c.scaled = (w * 10000 + f) * (negative ? -1 : 1);
+    return Value(c);
+}
+
+} // namespace
+
+OdbcParameterType odbcParameterType(const ClientParameter& p)
+{
+    OdbcParameterType t;
+    switch (p.type) {
+    case adotype::VarChar: t = {SQL_VARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    case adotype::LongVarChar: t = {SQL_LONGVARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    case adotype::VarWChar: t = {SQL_WVARCHAR, SQL_C_WCHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    case adotype::LongVarWChar: t = {SQL_WLONGVARCHAR, SQL_C_WCHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    case adotype::Integer: t = {SQL_INTEGER, SQL_C_SLONG, 10, 0}; break;
+    case adotype::BigInt: t = {SQL_BIGINT, SQL_C_SBIGINT, 19, 0}; break;
+    case adotype::Double: t = {SQL_DOUBLE, SQL_C_DOUBLE, 15, 0}; break;
+    case adotype::Currency:
+        t = {SQL_DECIMAL, SQL_C_CHAR, static_cast<SQLULEN>(p.precision.value_or(19)),
+             static_cast<SQLSMALLINT>(p.numericScale > 0 ? p.numericScale : 4)};
+        break;
+    case adotype::Boolean: t = {SQL_BIT, SQL_C_BIT, 1, 0}; break;
+    case adotype::Date: t = {SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 23, 3}; break;
+    case adotype::VarBinary: t = {SQL_VARBINARY, SQL_C_BINARY, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    case adotype::LongVarBinary:
+        t = {SQL_LONGVARBINARY, SQL_C_BINARY,
+             static_cast<SQLULEN>(qMax<qsizetype>(1, p.value.toBytes().size())), 0};
+        break;
+    default: t = {SQL_VARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    }
+    return t;
+}
+
+StatementRun::StatementRun(SqlConnection& connection) : connection_(connection)
+{
+    stmt_ = std::make_unique<odbc::Statement>(connection.odbc());
+}
+
+StatementRun::~StatementRun()
+{
+    // The statement drains itself when destroyed; the buffers it was bound
+    // to must outlive that, so it goes first.
+    stmt_.reset();
+}
+
+bool StatementRun::execute(const SqlCommand& command)
+{
+    if (!stmt_->isValid()) {
+        records_ = stmt_->allocationRecords();
+        return false;
+    }
+    const SQLHSTMT h = stmt_->handle();
+    SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, command.CommandTimeout))), 0);
+    bound_.clear();
+    bound_.reserve(static_cast<size_t>(command.Parameters.size()));
+    SQLUSMALLINT number = 0;
+    for (const ClientParameter& p : command.Parameters) {
+        auto b = std::make_unique<Bound>();
+        b->t = odbcParameterType(p);
+        const bool io = p.direction == adodir::InputOutput || p.direction == adodir::Output;
+        b->ioType = p.direction == adodir::InputOutput ? SQL_PARAM_INPUT_OUTPUT
+                    : p.direction == adodir::Output    ? SQL_PARAM_OUTPUT
+                                                       : SQL_PARAM_INPUT;
+        const Value& v = p.value;
+        const bool null = v.isNull() || (v.isDateLike() && v.isEmpty());
+        switch (b->t.cType) {
+        case SQL_C_CHAR: {
+            QByteArray data = p.type == adotype::Currency ? (null ? QByteArray() : currencyText(v))
+                                                          : (null ? QByteArray() : v.toText().toUtf8());
+            if (io) {
+                // Room for what comes back: the declared size in the widest
+                // UTF-8 form.
+                const qsizetype n = data.size();
+                const qsizetype room = qMax<qsizetype>(n, static_cast<qsizetype>(b->t.columnSize) * 4);
+                data.resize(room + 1, '\0');
+                b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
+            } else {
+                b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(data.size());
+                data.append('\0');
+            }
+            b->buffer = data;
+            break;
+        }
+        case SQL_C_WCHAR: {
+            const QString text = null ? QString() : v.toText();
+            qsizetype units = text.size();
+            qsizetype room = units;
+            if (io)
+                room = qMax<qsizetype>(units, static_cast<qsizetype>(b->t.columnSize) * 2);
+            b->buffer = QByteArray((room + 1) * 2, '\0');
+            std::memcpy(b->buffer.data(), text.utf16(), static_cast<size_t>(units) * 2);
+            b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(units * 2);
+            break;
+        }
+        case SQL_C_SLONG: {
+            const qint32 i = static_cast<qint32>(v.toInt());
+            b->buffer = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+            b->indicator = null ? SQL_NULL_DATA : 0;
+            break;
+        }
+        case SQL_C_SBIGINT: {
+            const qint64 i = v.toInt();
+            b->buffer = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+            b->indicator = null ? SQL_NULL_DATA : 0;
+            break;
+        }
+        case SQL_C_DOUBLE: {
+            const double d = v.toDouble();
+            b->buffer = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+            b->indicator = null ? SQL_NULL_DATA : 0;
+            break;
+        }
+        case SQL_C_BIT: {
+            const unsigned char bit = v.toBool() ? 1 : 0;
+            b->buffer = QByteArray(1, static_cast<char>(bit));
+            b->indicator = null ? SQL_NULL_DATA : 0;
+            break;
+        }
+        case SQL_C_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            if (!null) {
+                const QDateTime dt = v.kind() == Value::Kind::Date ? v.toDate().startOfDay() : v.toDateTime();
+                ts.year = static_cast<SQLSMALLINT>(dt.date().year());
+                ts.month = static_cast<SQLUSMALLINT>(dt.date().month());
+                ts.day = static_cast<SQLUSMALLINT>(dt.date().day());
+                ts.hour = static_cast<SQLUSMALLINT>(dt.time().hour());
+                ts.minute = static_cast<SQLUSMALLINT>(dt.time().minute());
+                ts.second = static_cast<SQLUSMALLINT>(dt.time().second());
+                ts.fraction = static_cast<SQLUINTEGER>(dt.time().msec()) * 1000000u;
+            }
+            b->buffer = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
+            b->indicator = null ? SQL_NULL_DATA : 0;
+            break;
+        }
+        case SQL_C_BINARY: {
+            QByteArray data = null ? QByteArray() : v.toBytes();
+            const qsizetype n = data.size();
+            if (io)
+                data.resize(qMax<qsizetype>(n, static_cast<qsizetype>(b->t.columnSize)));
+            if (data.isEmpty())
+                data.resize(1);
+            b->buffer = data;
+            b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
+            break;
+        }
+        default: break;
+        }
+        ++number;
+        const SQLRETURN rc = odbc::call(
+            "SQLBindParameter",
+            SQLBindParameter(h, number, b->ioType, b->t.cType, b->t.sqlType, b->t.columnSize, b->t.decimalDigits,
+                             b->buffer.data(), static_cast<SQLLEN>(b->buffer.size()), &b->indicator));
+        if (!odbc::succeeded(rc)) {
+            records_ = stmt_->records();
+            return false;
+        }
+        bound_.push_back(std::move(b));
+    }
+    const SQLRETURN rc = stmt_->execDirect(command.CommandText.toUtf8());
+    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) {
+        records_ = stmt_->records();
+        return false;
+    }
+    records_ = stmt_->records();
+    return true;
+}
+
+bool StatementRun::hasRowSet() { return stmt_->isValid() && stmt_->numResultCols() > 0; }
+
+void StatementRun::finish(SqlCommand& command)
+{
+    if (finished_ || !stmt_->isValid())
+        return;
+    finished_ = true;
+    stmt_->drain();
+    // Output values are final only once every result was read.
+    for (size_t i = 0; i < bound_.size() && i < static_cast<size_t>(command.Parameters.size()); ++i) {
+        const Bound& b = *bound_[i];
+        if (b.ioType == SQL_PARAM_INPUT)
+            continue;
+        ClientParameter& p = command.Parameters[static_cast<qsizetype>(i)];
+        if (b.indicator == SQL_NULL_DATA) {
+            p.value = Value();
+            continue;
+        }
+        const char* data = b.buffer.constData();
+        switch (b.t.cType) {
+        case SQL_C_CHAR: {
+            const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size() - 1)
+                                                 : static_cast<qsizetype>(std::strlen(data));
+            const QByteArray text(data, n);
+            p.value = p.type == adotype::Currency ? currencyFromText(text) : Value(QString::fromUtf8(text));
+            break;
+        }
+        case SQL_C_WCHAR: {
+            const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator / 2, b.buffer.size() / 2 - 1)
+                                                 : b.buffer.size() / 2 - 1;
+            p.value = Value(QString(reinterpret_cast<const QChar*>(data), n));
+            break;
+        }
+        case SQL_C_SLONG: {
+            qint32 v = 0;
+            std::memcpy(&v, data, sizeof v);
+            p.value = Value(static_cast<qint64>(v));
+            break;
+        }
+        case SQL_C_SBIGINT: {
+            qint64 v = 0;
+            std::memcpy(&v, data, sizeof v);
+            p.value = Value(v);
+            break;
+        }
+        case SQL_C_DOUBLE: {
+            double v = 0;
+            std::memcpy(&v, data, sizeof v);
+            p.value = Value(v);
+            break;
+        }
+        case SQL_C_BIT: p.value = Value(data[0] != 0); break;
+        case SQL_C_TYPE_TIMESTAMP: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            std::memcpy(&ts, data, sizeof ts);
+            p.value = Value(QDateTime(QDate(ts.year, ts.month, ts.day),
+                                      QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u))));
+            break;
+        }
+        case SQL_C_BINARY: {
+            const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size()) : b.buffer.size();
+            p.value = Value(QByteArray(data, n));
+            break;
+        }
+        default: break;
+        }
+    }
+    stmt_->closeCursor();
+}
+
+} // namespace ajustor
