@@ -21,6 +21,27 @@ protected:
     OdbcProbe db;
 };
 
+Error error(int number, int severity, int state, const QString& text, const QString& proc = {}, int line = 1)
+{
+    Error e;
+    e.number = number;
+    e.severity = severity;
+    e.state = state;
+    e.message = text;
+    e.procedure = proc;
+    e.line = line;
+    return e;
+}
+
+Info info(int number, const QString& text)
+{
+    Info i;
+    i.number = number;
+    i.severity = 0;
+    i.message = text;
+    return i;
+}
+
 TEST_F(TdsResult, LoginIsRecorded)
 {
     const auto logins = server.requests(Request::Kind::Login);
@@ -32,17 +53,159 @@ TEST_F(TdsResult, LoginIsRecorded)
     EXPECT_TRUE(logins[0].login.passwordGiven);
 }
 
-TEST_F(TdsResult, SimpleRowSet)
+TEST_F(TdsResult, EveryColumnTypeArrivesWithItsValueAndNull)
 {
-    server.on("select 1", Reply{ResultSet{{{"a", "int"}, {"b", "nvarchar(10)"}}, {{1, "x"}, {Value(), "é"}}}});
-    ASSERT_TRUE(succeeded(db.exec("select 1")));
+    struct Case {
+        const char* type;
+        Value value;
+        const char* expected; // as SQL_C_CHAR text
+    };
+    const QString longText = QString("abc").repeated(5000); // past a packet and past 8000
+    const Case cases[] = {
+        {"int", -123456, "-123456"},
+        {"bigint", qint64(9000000000123LL), "9000000000123"},
+        {"smallint", -32768, "-32768"},
+        {"tinyint", 255, "255"},
+        {"bit", true, "1"},
+        {"varchar(20)", "Atenção ç", "Atenção ç"},
+        {"nvarchar(20)", "Ação ☃", "Ação ☃"},
+        {"varchar(max)", "maçã", "maçã"},
+        {"nvarchar(max)", "€ max", "€ max"},
+        {"datetime", QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 500)), "2024-02-29 13:45:30.500"},
+        {"numeric(18,4)", "-1234.5678", "-1234.5678"},
+        {"numeric(38,0)", "12345678901234567890123456789012345678", "12345678901234567890123456789012345678"},
+        {"money", Currency{-123456789}, "-12345.6789"},
+        {"sysname", "dbo", "dbo"},
+        {"float", 2.5, "2.5"},
+        {"date", QDate(1999, 12, 31), "1999-12-31"},
+    };
+    ResultSet rs;
+    Row values, nulls;
+    for (const Case& c : cases) {
+        rs.columns.append(Column(QString("c_%1").arg(rs.columns.size()), c.type));
+        values.append(c.value);
+        nulls.append(Value());
+    }
+    rs.columns.append(Column("big", "nvarchar(max)"));
+    values.append(longText);
+    nulls.append(Value());
+    rs.rows = {values, nulls};
+    server.on("select types", Reply{rs});
+
+    ASSERT_TRUE(succeeded(db.exec("select types")));
+    ASSERT_EQ(db.columnCount(), int(std::size(cases)) + 1);
+    ASSERT_TRUE(succeeded(db.fetch()));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(db.text(i + 1), QString::fromUtf8(cases[i].expected)) << cases[i].type;
+    EXPECT_EQ(db.text(int(std::size(cases)) + 1), longText);
+    ASSERT_TRUE(succeeded(db.fetch()));
+    for (int i = 0; i <= int(std::size(cases)); ++i)
+        EXPECT_EQ(db.text(i + 1), std::nullopt) << i;
+    EXPECT_EQ(db.fetch(), SQL_NO_DATA);
+    EXPECT_EQ(db.moreResults(), SQL_NO_DATA);
+}
+
+TEST_F(TdsResult, ColumnNamesAndNullability)
+{
+    server.on("meta", Reply{ResultSet{{{"Nome", "varchar(30)", false}, {"Valor", "money"}}, {}}});
+    ASSERT_TRUE(succeeded(db.exec("meta")));
+    SQLCHAR name[64];
+    SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    ASSERT_TRUE(succeeded(SQLDescribeCol(db.stmt(), 1, name, sizeof name, &len, &type, &size, &digits, &nullable)));
+    EXPECT_STREQ(reinterpret_cast<char*>(name), "Nome");
+    EXPECT_EQ(type, SQL_VARCHAR);
+    EXPECT_EQ(size, 30u);
+    EXPECT_EQ(nullable, SQL_NO_NULLS);
+    ASSERT_TRUE(succeeded(SQLDescribeCol(db.stmt(), 2, name, sizeof name, &len, &type, &size, &digits, &nullable)));
+    EXPECT_STREQ(reinterpret_cast<char*>(name), "Valor");
+    EXPECT_EQ(type, SQL_DECIMAL);
+    EXPECT_EQ(digits, 4);
+    EXPECT_EQ(nullable, SQL_NULLABLE);
+    EXPECT_EQ(db.fetch(), SQL_NO_DATA);
+}
+
+TEST_F(TdsResult, ErrorAfterRowCountShowsOnlyThroughMoreResults)
+{
+    server.on("update t", Reply{RowCount{3}, error(50000, 16, 1, "falhou depois", "CompProc", 12)});
+    ASSERT_EQ(db.exec("update t"), SQL_SUCCESS);
+    EXPECT_EQ(db.rowCount(), 3);
+    EXPECT_EQ(db.moreResults(), SQL_ERROR);
+    const auto diags = db.stmtDiags();
+    ASSERT_EQ(diags.size(), 1);
+    EXPECT_EQ(diags[0].native, 50000);
+    EXPECT_TRUE(diags[0].text.endsWith("falhou depois")) << diags[0].text.toStdString();
+    EXPECT_TRUE(diags[0].text.startsWith("[FreeTDS][SQL Server]")) << diags[0].text.toStdString();
+    EXPECT_EQ(db.moreResults(), SQL_NO_DATA);
+    EXPECT_FALSE(server.attentionSeen());
+}
+
+TEST_F(TdsResult, SeveralErrorsAndInfoBeforeAnyResult)
+{
+    server.on("bad", Reply{info(5701, "aviso"), error(208, 16, 1, "Invalid object name 'x'."),
+                           error(2812, 16, 62, "Could not find stored procedure 'p'.")});
+    ASSERT_EQ(db.exec("bad"), SQL_ERROR);
+    const auto diags = db.stmtDiags();
+    ASSERT_EQ(diags.size(), 3);
+    // The driver manager ranks errors before informational records.
+    EXPECT_EQ(diags[0].native, 208);
+    EXPECT_EQ(diags[0].state, "42S02");
+    EXPECT_EQ(diags[1].native, 2812);
+    EXPECT_TRUE(diags[1].text.endsWith("Could not find stored procedure 'p'."));
+    EXPECT_EQ(diags[2].state, "01000");
+    EXPECT_EQ(diags[2].native, 5701);
+    EXPECT_TRUE(diags[2].text.endsWith("aviso"));
+}
+
+TEST_F(TdsResult, SeveralResultsInOneReply)
+{
+    server.on("multi", Reply{RowCount{2}, ResultSet{{{"n", "int"}}, {{7}, {8}}}, RowCount{0}});
+    ASSERT_EQ(db.exec("multi"), SQL_SUCCESS);
+    EXPECT_EQ(db.rowCount(), 2);
+    ASSERT_EQ(db.moreResults(), SQL_SUCCESS);
     const auto rows = db.rows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][0], QString("1"));
-    EXPECT_EQ(rows[0][1], QString("x"));
-    EXPECT_EQ(rows[1][0], std::nullopt);
-    EXPECT_EQ(rows[1][1], QString("é"));
-    EXPECT_EQ(server.statements(), QStringList{"select 1"});
+    EXPECT_EQ(rows[1][0], QString("8"));
+    ASSERT_EQ(db.moreResults(), SQL_SUCCESS);
+    EXPECT_EQ(db.rowCount(), 0);
+    EXPECT_EQ(db.moreResults(), SQL_NO_DATA);
+}
+
+TEST_F(TdsResult, UnmatchedBatchGetsEmptySuccess)
+{
+    EXPECT_EQ(db.exec("SET NOCOUNT ON"), SQL_NO_DATA);
+    EXPECT_TRUE(server.statements().contains("SET NOCOUNT ON"));
+}
+
+TEST_F(TdsResult, RulesNewestFirstOneShotAndRegex)
+{
+    server.addRule(Rule::regex("(?i)^select .* from winprop", Reply{ResultSet{{{"n", "int"}}, {{1}}}}));
+    server.addRule(Rule::regex("(?i)^select .* from winprop", Reply{ResultSet{{{"n", "int"}}, {{2}}}}).oneShot());
+    const char* expected[] = {"2", "1", "1"};
+    for (const char* e : expected) {
+        ASSERT_TRUE(succeeded(db.exec("SELECT x FROM WinProp")));
+        const auto rows = db.rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], QString(e));
+    }
+}
+
+TEST_F(TdsResult, ClosingWithPendingResultsSendsAttention)
+{
+    ResultSet rs{{{"n", "int"}}, {}};
+    for (int i = 0; i < 50000; ++i)
+        rs.rows.append(Row{i});
+    server.on("many", Reply{rs, RowCount{1}});
+    ASSERT_TRUE(succeeded(db.exec("many")));
+    ASSERT_TRUE(succeeded(db.fetch()));
+    db.closeCursor();
+    // The connection stays usable after the cancel.
+    server.on("after", Reply{ResultSet{{{"n", "int"}}, {{42}}}});
+    ASSERT_TRUE(succeeded(db.exec("after")));
+    const auto rows = db.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], QString("42"));
+    EXPECT_TRUE(server.attentionSeen());
 }
 
 } // namespace
