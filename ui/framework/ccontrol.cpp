@@ -1,0 +1,475 @@
+#include "ccontrol.h"
+
+#include "objectpath.h"
+#include "shell/properties/propertystore.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace ajustor {
+
+namespace {
+
+QHash<const QWidget*, ccontrol*>& registry()
+{
+    static QHash<const QWidget*, ccontrol*> r;
+    return r;
+}
+
+// The widget that held the focus before the change being delivered now:
+// Qt reports a change only after its focus events.
+QPointer<QWidget>& lastFocus()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+// True while the protocol itself gives the focus back; the focus events this
+// causes are not new entries or leaves.
+bool g_restoring = false;
+// Depth of "When refused, try the next control" steps, bounded so that a
+// window whose every control refuses cannot loop.
+int g_skipDepth = 0;
+constexpr int kMaxSkip = 64;
+
+void trackFocus()
+{
+    static bool connected = false;
+    if (connected || !qApp)
+        return;
+    connected = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                     [](QWidget*, QWidget* now) { lastFocus() = now; });
+}
+
+struct RestoreGuard {
+    RestoreGuard() { g_restoring = true; }
+    ~RestoreGuard() { g_restoring = false; }
+};
+
+// What a leave result asks for: 0 keep, 1 let go, other n move n controls.
+int leaveSteps(const Value& result)
+{
+    if (result.isLogical())
+        return result.toBool() ? 1 : 0;
+    if (result.isNumeric())
+        return static_cast<int>(result.toInt());
+    return 1;
+}
+
+bool tabTarget(QWidget* w, QWidget* window)
+{
+    return w->window() == window && w->isVisibleTo(window) && w->isEnabled() && !w->focusProxy()
+        && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+} // namespace
+
+bool moveFocusBy(QWidget* from, int steps)
+{
+    if (!from || steps == 0)
+        return false;
+    QWidget* window = from->window();
+    QWidget* w = from;
+    QWidget* target = nullptr;
+    int remaining = steps > 0 ? steps : -steps;
+    // The focus chain is a ring; one lap is enough to find every candidate.
+    for (int guard = 0; guard < 10000 && remaining > 0; ++guard) {
+        w = steps > 0 ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            break;
+        if (from->isAncestorOf(w) || !tabTarget(w, window))
+            continue;
+        target = w;
+        --remaining;
+    }
+    if (!target)
+        return false;
+    target->setFocus(steps > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+class ControlEventFilter : public QObject {
+public:
+    explicit ControlEventFilter(ccontrol* control) : control_(control) { trackFocus(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool entered = false;         // the focus is inside the control, accepted
+    bool leaveValidated = false;  // Valid already ran for the leave under way
+
+private:
+    bool inScope(const QWidget* w) const
+    {
+        QWidget* self = control_->widget();
+        return w && (w == self || self->isAncestorOf(w));
+    }
+    bool busy() const { return control_->hasFeature(ccontrol::BusyGuard) && control_->isBusy(); }
+    void focusIn(QWidget* watched, Qt::FocusReason reason);
+    void focusOut(QWidget* watched, Qt::FocusReason reason);
+    bool leaveByKey(int direction);
+    bool mouse(QWidget* watched, QMouseEvent* event);
+
+    ccontrol* control_;
+    bool pressed_ = false;
+};
+
+void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason)
+{
+    if (g_restoring || entered) {
+        entered = true;
+        return;
+    }
+    const bool refusedByBusy = busy();
+    if (refusedByBusy || !control_->When()) {
+        QWidget* self = control_->widget();
+        if (!refusedByBusy && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            && g_skipDepth < kMaxSkip) {
+            ++g_skipDepth;
+            const bool moved = moveFocusBy(self, reason == Qt::TabFocusReason ? 1 : -1);
+            --g_skipDepth;
+            if (moved)
+                return;
+        }
+        RestoreGuard restoring;
+        QWidget* previous = lastFocus();
+        if (previous && !inScope(previous) && previous->isVisible() && previous->isEnabled())
+            previous->setFocus(Qt::OtherFocusReason);
+        else
+            watched->clearFocus();
+        return;
+    }
+    entered = true;
+    if (control_->hasFeature(ccontrol::ChangeDetection))
+        control_->OldValue = control_->comparableValue();
+    control_->GotFocus();
+}
+
+void ControlEventFilter::focusOut(QWidget* watched, Qt::FocusReason reason)
+{
+    if (g_restoring || !entered)
+        return;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (inScope(now))
+        return;
+    int steps = 1;
+    const bool canStay = watched->isVisible() && watched->isEnabled();
+    if (!leaveValidated && canStay) {
+        steps = leaveSteps(control_->Valid());
+        if (steps == 0) {
+            RestoreGuard restoring;
+            watched->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    leaveValidated = false;
+    entered = false;
+    control_->LostFocus();
+    if (steps != 1)
+        moveFocusBy(control_->widget(), steps);
+}
+
+bool ControlEventFilter::leaveByKey(int direction)
+{
+    const int steps = leaveSteps(control_->Valid());
+    if (steps == 0)
+        return true;
+    // The focus-out that the move causes must not ask Valid a second time.
+    leaveValidated = true;
+    moveFocusBy(control_->widget(), steps == 1 ? direction : steps);
+    leaveValidated = false;
+    return true;
+}
+
+bool ControlEventFilter::mouse(QWidget* watched, QMouseEvent* event)
+{
+    if (busy())
+        return true;
+    QWidget* self = control_->widget();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // Qt moves the focus before the press reaches us; when the control
+        // refused it (or the control that had it kept it), the press must
+        // not act either.
+        if (event->spontaneous() && (self->focusPolicy() & Qt::ClickFocus) && self->isEnabled()
+            && !inScope(self->window()->focusWidget()))
+            return true;
+        pressed_ = event->button() == Qt::LeftButton;
+        return false;
+    case QEvent::MouseButtonRelease: {
+        const bool inside = watched->rect().contains(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && pressed_ && inside && control_->hasFeature(ccontrol::ClickFromMouse))
+            control_->Click();
+        else if (event->button() == Qt::RightButton && inside)
+            control_->RightClick();
+        pressed_ = false;
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (event->button() == Qt::LeftButton)
+            control_->DblClick();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        focusIn(w, static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    case QEvent::FocusOut:
+        focusOut(w, static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    case QEvent::KeyPress: {
+        if (busy())
+            return true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (control_->KeyPress(key->key(), key->modifiers()))
+            return true;
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && key->key() == Qt::Key_Tab)
+            return leaveByKey(1);
+        if (plain && key->key() == Qt::Key_Backtab)
+            return leaveByKey(-1);
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && control_->hasFeature(ccontrol::AdvanceOnEnter))
+            return leaveByKey(1);
+        return false;
+    }
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return busy();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return mouse(w, static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel:
+        return busy();
+    case QEvent::Enter:
+        control_->MouseEnter();
+        return false;
+    case QEvent::Leave:
+        control_->MouseLeave();
+        return false;
+    default:
+        return false;
+    }
+}
+
+ccontrol::ccontrol(QWidget* self, int features)
+    : self_(self), features_(features), filter_(std::make_unique<ControlEventFilter>(this))
+{
+    registry().insert(self_, this);
+    self_->installEventFilter(filter_.get());
+}
+
+ccontrol::~ccontrol()
+{
+    registry().remove(self_);
+}
+
+void ccontrol::watch(QWidget* w)
+{
+    if (w && w != self_)
+        w->installEventFilter(filter_.get());
+}
+
+ccontrol* ccontrol::owning(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (ccontrol* c = registry().value(w))
+            return c;
+    return nullptr;
+}
+
+QWidget* ccontrol::form() const
+{
+    return formOf(self_);
+}
+
+bool ccontrol::isBusy() const
+{
+    return isFormBusy(self_);
+}
+
+bool ccontrol::Init()
+{
+    if (initialized_)
+        return true;
+    initialized_ = true;
+    if (hasFeature(Groups)) {
+        if (QWidget* f = form(); f && f != self_) {
+            bool registered = false;
+            QMetaObject::invokeMethod(f, "AddObjectGroup", Q_RETURN_ARG(bool, registered), Q_ARG(QObject*, self_));
+        }
+    }
+    bool ok = true;
+    if (hasFeature(ChangeDetection) && SaveRetrieveValueAuto())
+        ok = SaveRetrieveValue(QStringLiteral("R"));
+    return ok;
+}
+
+bool ccontrol::When()
+{
+    return on.When ? on.When() : true;
+}
+
+Value ccontrol::Valid()
+{
+    if (on.Valid)
+        return on.Valid();
+    if (hasFeature(ChangeDetection))
+        return validateChange();
+    return Value(true);
+}
+
+Value ccontrol::validateChange()
+{
+    const Value current = comparableValue();
+    if (current == OldValue)
+        return Value(true);
+    if (SaveRetrieveValueAuto())
+        SaveRetrieveValue(QStringLiteral("S"));
+    return Value(ProgrammerValid());
+}
+
+bool ccontrol::ProgrammerValid()
+{
+    return on.ProgrammerValid ? on.ProgrammerValid() : true;
+}
+
+void ccontrol::GotFocus()
+{
+    if (on.GotFocus)
+        on.GotFocus();
+}
+
+void ccontrol::LostFocus()
+{
+    if (on.LostFocus)
+        on.LostFocus();
+}
+
+bool ccontrol::KeyPress(int key, Qt::KeyboardModifiers modifiers)
+{
+    return on.KeyPress ? on.KeyPress(key, modifiers) : false;
+}
+
+void ccontrol::InteractiveChange()
+{
+    if (on.InteractiveChange)
+        on.InteractiveChange();
+}
+
+void ccontrol::Click()
+{
+    if (on.Click)
+        on.Click();
+}
+
+void ccontrol::DblClick()
+{
+    if (on.DblClick)
+        on.DblClick();
+}
+
+void ccontrol::RightClick()
+{
+    if (on.RightClick)
+        on.RightClick();
+}
+
+void ccontrol::Refresh()
+{
+    if (hasFeature(ModeRule))
+        applyModeRule();
+    if (on.Refresh)
+        on.Refresh();
+}
+
+void ccontrol::applyModeRule()
+{
+    const QWidget* f = form();
+    if (!f || f == self_)
+        return;
+    const QVariant status = f->property("Status");
+    if (!status.isValid() || !HabilitaDesabilita())
+        return;
+    const bool notP = status.toString().trimmed() != QLatin1String("P");
+    self_->setEnabled(HabilitaDesabilitaInvertido() ? !notP : notP);
+}
+
+namespace {
+bool flagProperty(const QWidget* w, const char* name, bool fallback)
+{
+    const QVariant v = w->property(name);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+}
+} // namespace
+
+bool ccontrol::SaveRetrieveValueAuto() const
+{
+    return flagProperty(self_, "SaveRetrieveValueAuto", false);
+}
+
+bool ccontrol::HabilitaDesabilita() const
+{
+    return flagProperty(self_, "HabilitaDesabilita", true);
+}
+
+bool ccontrol::HabilitaDesabilitaInvertido() const
+{
+    return flagProperty(self_, "HabilitaDesabilitaInvertido", false);
+}
+
+QString ccontrol::windowKey() const
+{
+    return fullObjectPath(form()).trimmed().toLower();
+}
+
+QString ccontrol::propertyKey() const
+{
+    return fullObjectPath(self_).trimmed().toLower();
+}
+
+Value ccontrol::storeKind() const
+{
+    const QVariant own = self_->property("PropertyType");
+    const Value mine = own.isValid() ? variantToValue(own) : Value(0);
+    const QWidget* f = form();
+    const Value windows = f ? variantToValue(f->property("PropertyType")) : Value();
+    if (mine.isNumeric() && windows.isNumeric() && mine.toDouble() == 0)
+        return windows;
+    if (mine.isNumeric())
+        return mine;
+    return Value();
+}
+
+bool ccontrol::SaveRetrieveValue(const QString& saveRetrieve)
+{
+    if (saveRetrieve == QLatin1String("S"))
+        return SaveProperty(windowKey(), propertyKey(), comparableValue(), storeKind());
+    if (saveRetrieve == QLatin1String("R")) {
+        Value v = comparableValue();
+        bool fromSource = controlSource_;
+        if (!RetrieveProperty(windowKey(), propertyKey(), v, storeKind(), &fromSource))
+            return false;
+        controlSource_ = fromSource;
+        setValue(v);
+        return true;
+    }
+    return true;
+}
+
+} // namespace ajustor

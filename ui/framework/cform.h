@@ -1,0 +1,113 @@
+#pragma once
+// The base form: every window of the program derives from it.
+//
+// Life of a window: construct it (the derived class builds its controls and
+// gives the window its designed size), then build() runs Load() and Init();
+// a window whose build() fails must not be shown (the property store has
+// shown why). The derived window finishes its own set-up and calls
+// initialize(); from then on every resize and move is stored.
+
+#include "controlgroups.h"
+#include "shell/core/cursor.h"
+#include "shell/core/value.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+namespace ajustor {
+
+class cform : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString SystemDir MEMBER SystemDir)
+    Q_PROPERTY(QString ProgramType MEMBER ProgramType)
+    Q_PROPERTY(QString WinTempDir MEMBER WinTempDir)
+    Q_PROPERTY(QString SysTempDir MEMBER SysTempDir)
+    Q_PROPERTY(QString AppDataDir MEMBER AppDataDir)
+    Q_PROPERTY(bool ResizeOnInit MEMBER ResizeOnInit)
+    Q_PROPERTY(bool RePosOnInit MEMBER RePosOnInit)
+    Q_PROPERTY(int PropertyType MEMBER PropertyType)
+    Q_PROPERTY(bool Initializing MEMBER Initializing)
+    Q_PROPERTY(bool Closing MEMBER Closing)
+    Q_PROPERTY(QVariant ModalReturn MEMBER ModalReturn)
+    Q_PROPERTY(QStringList GroupList READ GroupList)
+
+public:
+    /// `name` becomes the object name (the window's name).
+    explicit cform(const QString& name = QString(), QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+    ~cform() override;
+
+    QString SystemDir;
+    QString ProgramType;
+    QString WinTempDir;
+    QString SysTempDir;
+    QString AppDataDir;
+    bool ResizeOnInit = true;
+    bool RePosOnInit = true;
+    int PropertyType = 2;
+    bool Initializing = false;
+    bool Closing = false;
+    QVariant ModalReturn = false;
+
+    /// Load() then, for every framework control on the window, its start-up,
+    /// then Init(). False when any of them failed.
+    bool build();
+    bool isBuilt() const { return built_; }
+
+    /// Applies the window environment and copies the folders of the
+    /// application context. Derived windows extend it and call the base.
+    virtual bool Load();
+    /// Restores the stored size, position and maximised state (the designed
+    /// size becomes the minimum size) and brings a window that lies on no
+    /// monitor back. False when the property store failed.
+    virtual bool Init();
+    /// Ends initialisation; derived windows extend it and call the base last.
+    Q_INVOKABLE virtual bool initialize();
+
+    Q_INVOKABLE bool AddObjectGroup(QObject* objChild);
+    Q_INVOKABLE bool DisplayGroup(const QString& strGroupName, bool bShow);
+    Q_INVOKABLE bool EnabledGroup(const QString& strGroupName, bool bEnable);
+    QStringList GroupList() const { return groups_.names(); }
+    /// The controls of a group, in registration order.
+    QList<QObject*> group(const QString& name) const { return groups_.members(name); }
+
+    /// Refreshes every framework control of the window (mode rule etc.).
+    Q_INVOKABLE virtual void Refresh();
+
+    /// Shows the window modally; returns ModalReturn when it is hidden or
+    /// closed.
+    QVariant showmodal();
+
+    /// The window's own set of cursors.
+    DataSession& dataSession() { return session_; }
+
+    /// The key prefix of the stored geometry: the lower-case object path of
+    /// the TextBoxParent object and ".", or empty.
+    QString geometryKeyPrefix() const;
+    /// The window's key in the property store.
+    QString windowKey() const;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    /// Runs after a resize, also once during Init (layouts follow the size).
+    virtual void onResize() {}
+
+private:
+    void applyEnvironment();
+    bool restoreSize();
+    bool restorePosition();
+    void checkMonitor();
+    void storeSize();
+    void storePosition();
+
+    ControlGroups groups_;
+    DataSession session_;
+    bool built_ = false;
+    bool initializedOnce_ = false;
+    bool refreshedOnShow_ = false;
+};
+
+} // namespace ajustor

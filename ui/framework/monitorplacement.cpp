@@ -1,0 +1,41 @@
+#include "monitorplacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace ajustor {
+
+std::optional<QPoint> placeOnMonitor(const QRect& frame, const QList<Monitor>& monitors)
+{
+    for (const Monitor& m : monitors)
+        if (m.geometry.intersects(frame))
+            return std::nullopt;
+    const QPoint origin(0, 0);
+    const Monitor* holder = nullptr;
+    for (const Monitor& m : monitors)
+        if (m.geometry.contains(origin)) {
+            holder = &m;
+            break;
+        }
+    if (!holder && !monitors.isEmpty())
+        holder = &monitors.front();
+    if (!holder)
+        return origin;
+    // The work area's right and bottom edges are exclusive, as the system
+    // reports them.
+    const int right = holder->workArea.x() + holder->workArea.width();
+    const int bottom = holder->workArea.y() + holder->workArea.height();
+    const int left = (right - frame.width()) / 2;
+    const int top = (bottom - frame.height()) / 2;
+    return QPoint(left, top < 0 ? 0 : top);
+}
+
+QList<Monitor> systemMonitors()
+{
+    QList<Monitor> list;
+    for (QScreen* s : QGuiApplication::screens())
+        list.append(Monitor{s->geometry(), s->availableGeometry()});
+    return list;
+}
+
+} // namespace ajustor

@@ -1,0 +1,31 @@
+#pragma once
+// Object paths and property values of windows and controls.
+
+#include "shell/core/value.h"
+
+#include <QVariant>
+
+class QObject;
+class QWidget;
+
+namespace ajustor {
+
+class cform;
+
+/// The chain of object names from the window down to the object, joined by
+/// "."; unnamed objects and Qt's own inner widgets are left out.
+QString fullObjectPath(const QObject* object);
+/// The window a control lives on: the nearest cform above it, or else its
+/// top-level widget.
+QWidget* formOf(const QObject* object);
+/// Finds an object by its full object path (any letter case) among the
+/// top-level widgets; nullptr when none.
+QObject* findByObjectPath(const QString& path);
+
+Value variantToValue(const QVariant& v);
+QVariant valueToVariant(const Value& v);
+
+/// A window's busy flag: its Processando property, when it has one, is true.
+bool isFormBusy(const QObject* control);
+
+} // namespace ajustor
