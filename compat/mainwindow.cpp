@@ -1,0 +1,502 @@
+#include "mainwindow.h"
+
+#include "compatibilizer.h"
+#include "data/cdata.h"
+#include "dbvalidation.h"
+#include "logexport.h"
+#include "loginvalues.h"
+#include "platform/systeminfo.h"
+#include "problemlistmodel.h"
+#include "shell/core/cursor.h"
+#include "shell/core/globalnames.h"
+#include "shell/core/helpers.h"
+#include "shell/core/msgbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <deque>
+
+namespace ajustor {
+
+namespace {
+
+std::deque<QString>& fileChoices()
+{
+    static std::deque<QString> queue;
+    return queue;
+}
+
+const QString kSaibaMais = QStringLiteral("Saiba mais");
+const QString kOcultar = QStringLiteral("Ocultar informações");
+
+QLabel* picture(QWidget* parent, const QString& name, const QString& path)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setPixmap(QPixmap(path));
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString& systemDir, const QString& programType, bool useDatabase, QWidget* parent)
+    : cform(QStringLiteral("ajustor"), parent,
+            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , initSystemDir_(systemDir)
+    , initProgramType_(programType)
+    , initUseDatabase_(useDatabase)
+    , data_(std::make_unique<cdata>())
+{
+    setWindowTitle(QStringLiteral("Compatibilizar Microsoft SQL Server"));
+    buildControls();
+    if (build())
+        show();
+}
+
+MainWindow::~MainWindow()
+{
+    Destroy();
+}
+
+QString MainWindow::iconPath(const QString& file) const
+{
+    return AppContext::SystemDir + QStringLiteral("Icos/") + file;
+}
+
+bool MainWindow::Load()
+{
+    createProblemCursor(dataSession());
+    setAjustor(this);
+    setGlobalObject(objectName(), this);
+
+    AppContext::WindowsSystemDir = withTrailingSeparator(platform::systemInfo().windowsDirectory());
+    if (ProductName.isEmpty())
+        ProductName = QStringLiteral("Ajustor");
+
+    const std::optional<QString> temp = platform::systemInfo().tempPath();
+    if (!temp || temp->trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("Erro procurando diretório temporário do usuário.\\nO sistema não pode continuar."), 16,
+               QStringLiteral("Erro"));
+        return false;
+    }
+    AppContext::WinTempDir = temp->trimmed();
+
+    const std::optional<QString> appData = platform::systemInfo().appDataPath();
+    if (!appData) {
+        MsgBox(QStringLiteral("Erro ao tentar recuperar o diretório de dados do sistema operacional."), 16,
+               QStringLiteral("Atenção"));
+        return false;
+    }
+    QString folder = *appData;
+    const qsizetype nul = folder.indexOf(QChar(0));
+    if (nul >= 0)
+        folder.truncate(nul);
+    folder = withTrailingSeparator(folder.trimmed());
+    AppContext::AppDataDir = QFileInfo(folder).isDir() ? folder : AppContext::WinTempDir;
+    return cform::Load();
+}
+
+bool MainWindow::Init()
+{
+    IsRemoteSession = platform::systemInfo().isRemoteSession();
+    // No size is stored while the window is being prepared.
+    cform::Initializing = true;
+    AppContext::Initializing = true;
+    if (!cform::Init())
+        return false;
+
+    UseDataBase = initUseDatabase_;
+
+    stringBuffer = StringBuffer::create();
+    if (!stringBuffer) {
+        ErrorRecord error;
+        error.message = QStringLiteral("VnSecurity.StringBuffer");
+        ErrorDetails(error,
+                     QStringLiteral("Não foi possível iniciar o componente de segurança.\\nVerifique se o sistema está "
+                                    "instalado nessa máquina corretamente."),
+                     QStringLiteral("Erro criando componente"));
+    }
+    if (!UseDataBase)
+        data_.reset();
+
+    AppContext::SystemDir = initSystemDir_;
+    AppContext::ProgramType = initProgramType_;
+    AppContext::SysTempDir = AppContext::SystemDir + QStringLiteral("Temp");
+    QDir().mkpath(AppContext::SysTempDir);
+    cform::SystemDir = AppContext::SystemDir;
+    cform::ProgramType = AppContext::ProgramType;
+    cform::SysTempDir = AppContext::SysTempDir;
+    cform::WinTempDir = AppContext::WinTempDir;
+    cform::AppDataDir = AppContext::AppDataDir;
+
+    // The pictures live under the system folder, known only now.
+    setWindowIcon(QIcon(iconPath(QStringLiteral("vantrel.ico"))));
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const QString image = b->property("Picture").toString();
+        if (!image.isEmpty())
+            b->setIcon(QIcon(iconPath(image)));
+    }
+    for (QLabel* l : findChildren<QLabel*>()) {
+        const QString image = l->property("Picture").toString();
+        if (!image.isEmpty())
+            l->setPixmap(QPixmap(iconPath(image)));
+    }
+
+    resize(918, 672);
+    RefreshList();
+    return true;
+}
+
+bool MainWindow::initialize()
+{
+    lblServidor_->setText(Server.toUpper());
+    lblBancoDados_->setText(Database.toUpper());
+    cform::initialize();
+    AppContext::Initializing = false;
+    return true;
+}
+
+bool MainWindow::Destroy()
+{
+    if (destroyed_)
+        return true;
+    destroyed_ = true;
+    const QString name = objectName();
+    if (globalObject(name) == this)
+        clearGlobalObject(name);
+    if (UseDataBase && data_ && data_->Connection.isOpen())
+        data_->CloseConnection();
+    if (Ajustor() == this)
+        setAjustor(nullptr);
+    if (AppContext::ProgramType == QLatin1String("EXE"))
+        QCoreApplication::quit();
+    return true;
+}
+
+void MainWindow::release()
+{
+    Destroy();
+    hide();
+    deleteLater();
+}
+
+bool MainWindow::Login(QObject* oLogin)
+{
+    QString missing;
+    std::optional<LoginValues> values = readLoginValues(oLogin, &missing);
+    if (!values || !data_) {
+        ErrorRecord error;
+        error.message = missing.isEmpty() ? QStringLiteral("Data") : missing;
+        ErrorDetails(error, QStringLiteral("Login"));
+        return false;
+    }
+    data_->SQLTrustedConnection = values->trusted;
+    data_->SQLServer = values->server;
+    data_->SQLUserName = values->userName;
+    data_->SetSQLPassword(values->password);
+    data_->SQLDatabase = values->database;
+
+    if (!data_->OpenConnection()) {
+        wipe(values->password);
+        return false;
+    }
+    if (!ValidaBaseDados()) {
+        if (UseDataBase)
+            data_->CloseConnection();
+        wipe(values->password);
+        return false;
+    }
+    Server = values->server;
+    UserName = values->userName;
+    Database = values->database;
+    Password = stringBuffer ? stringBuffer->SaveBuffer(stringBuffer->BuildBuffer(), values->password) : QString();
+    wipe(values->password);
+    return true;
+}
+
+bool MainWindow::ValidaBaseDados()
+{
+    return ajustor::ValidaBaseDados(dataSession(), [this](const QString& version) {
+        lblVersaoCaption_->setVisible(true);
+        lblVersao_->setVisible(true);
+        lblVersao_->setText(version);
+    });
+}
+
+bool MainWindow::CompatibilizarDatabase()
+{
+    return Compatibilizer(dataSession(), logerros, [this] { RefreshList(); }).CompatibilizarDatabase();
+}
+
+bool MainWindow::Compatibilizar()
+{
+    return Compatibilizer(dataSession(), logerros, [this] { RefreshList(); }).run();
+}
+
+void MainWindow::queueFileChoice(const QString& path)
+{
+    fileChoices().push_back(path);
+}
+
+void MainWindow::clearFileChoices()
+{
+    fileChoices().clear();
+}
+
+QString MainWindow::chooseLogFile()
+{
+    QString path;
+    if (!fileChoices().empty()) {
+        path = fileChoices().front();
+        fileChoices().pop_front();
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Exportar Log"), AppContext::SystemDir,
+                           QStringLiteral("Arquivos de log (*.LOG)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("LOG"));
+        // Replacing without a question is the command's rule.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".LOG");
+    return path;
+}
+
+void MainWindow::ExportarLog()
+{
+    if (logerros.isEmpty()) {
+        MsgBox(QStringLiteral("Não há informações a serem salvas !"), 64, QStringLiteral("Atenção"));
+        return;
+    }
+    const QString path = chooseLogFile();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!writeLogFile(path, logerros, &error))
+        MsgBox(QStringLiteral("Não foi possível gravar o arquivo {0}.\\n{1}"), 16, QStringLiteral("Atenção"),
+               Value(), Value(), true, ValueList{QDir::toNativeSeparators(path), error});
+}
+
+void MainWindow::SaibaMais()
+{
+    if (lblSaibaMais_->text().trimmed() == kSaibaMais) {
+        imgDetalhe_->setVisible(true);
+        lblSaibaMais_->setText(kOcultar);
+    } else {
+        imgDetalhe_->setVisible(false);
+        lblSaibaMais_->setText(kSaibaMais);
+    }
+}
+
+void MainWindow::Sair()
+{
+    Destroy();
+    hide();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblSaibaMais_ && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+        && lblSaibaMais_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        SaibaMais();
+        return true;
+    }
+    return cform::eventFilter(watched, event);
+}
+
+void MainWindow::RefreshList()
+{
+    if (!model_)
+        return;
+    refreshingList_ = true;
+    Cursor* list = dataSession().find(QString::fromLatin1(kProblemCursor));
+    const int current = list ? list->currentRow() : -1;
+    model_->reload(list);
+    const int row = model_->modelRow(current);
+    if (row >= 0)
+        grdErros_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    refreshingList_ = false;
+    showCurrentRow();
+}
+
+void MainWindow::showCurrentRow()
+{
+    Cursor* list = dataSession().find(QString::fromLatin1(kProblemCursor));
+    const bool onRow = list && !list->eof() && list->rowCount() > 0;
+    const auto text = [&](const char* field) {
+        const Value v = list->field(QString::fromLatin1(field));
+        return v.isNull() ? QString() : v.toText();
+    };
+    edtConteudo_->setPlainText(onRow ? text("stmt") : QString());
+    edtDescricao_->setPlainText(onRow ? text("msg") : QString());
+}
+
+void MainWindow::buildControls()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(12, 8, 12, 8);
+
+    auto* header = new QHBoxLayout;
+    QLabel* logo = picture(this, QStringLiteral("imgLogo"), QString());
+    logo->setProperty("Picture", QStringLiteral("logo.png"));
+    header->addWidget(logo);
+    header->addStretch();
+    auto* captions = new QVBoxLayout;
+    const auto captionRow = [&](const QString& captionName, const QString& caption, const QString& valueName) {
+        auto* row = new QHBoxLayout;
+        auto* c = new QLabel(caption, this);
+        c->setObjectName(captionName);
+        auto* v = new QLabel(this);
+        v->setObjectName(valueName);
+        QFont bold = v->font();
+        bold.setBold(true);
+        v->setFont(bold);
+        row->addWidget(c);
+        row->addWidget(v, 1);
+        captions->addLayout(row);
+        return std::pair{c, v};
+    };
+    lblServidor_ = captionRow(QStringLiteral("lblServidorCaption"), QStringLiteral("Servidor:"),
+                              QStringLiteral("lblServidor")).second;
+    lblBancoDados_ = captionRow(QStringLiteral("lblBancoDadosCaption"), QStringLiteral("Banco de Dados:"),
+                                QStringLiteral("lblBancoDados")).second;
+    std::tie(lblVersaoCaption_, lblVersao_) =
+        captionRow(QStringLiteral("lblVersaoCaption"), QStringLiteral("Versão ERP:"), QStringLiteral("lblVersao"));
+    lblVersaoCaption_->setVisible(false);
+    lblVersao_->setVisible(false);
+    header->addLayout(captions);
+    root->addLayout(header);
+
+    const auto band = [&](int i) {
+        QLabel* b = picture(this, QStringLiteral("imgTrecho%1").arg(i), QString());
+        b->setProperty("Picture", QStringLiteral("trechovantrel.png"));
+        b->setScaledContents(true);
+        b->setFixedHeight(6);
+        root->addWidget(b);
+    };
+    const auto rule = [&](int i) {
+        QLabel* r = picture(this, QStringLiteral("imgLinha%1").arg(i), QString());
+        r->setProperty("Picture", QStringLiteral("linegh.bmp"));
+        r->setScaledContents(true);
+        r->setFixedHeight(2);
+        root->addWidget(r);
+    };
+    band(1);
+    rule(1);
+
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* heading = new QLabel(QStringLiteral("Objetos com Problemas"), this);
+    heading->setObjectName(QStringLiteral("lblObjetos"));
+    left->addWidget(heading);
+    grdErros_ = new QTableView(this);
+    grdErros_->setObjectName(QStringLiteral("grdErros"));
+    model_ = new ProblemListModel(grdErros_);
+    grdErros_->setModel(model_);
+    grdErros_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdErros_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdErros_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdErros_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grdErros_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grdErros_->verticalHeader()->hide(); // no record marks
+    grdErros_->horizontalHeader()->setStretchLastSection(true);
+    grdErros_->setColumnWidth(0, 120);
+    // The current row stays highlighted when the grid loses the focus.
+    QPalette palette = grdErros_->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    grdErros_->setPalette(palette);
+    connect(grdErros_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (refreshingList_)
+                    return;
+                Cursor* list = dataSession().find(QString::fromLatin1(kProblemCursor));
+                const int row = model_->physicalRow(current.row());
+                if (list && row >= 0)
+                    list->goTo(row);
+                showCurrentRow();
+            });
+    left->addWidget(grdErros_, 1);
+    body->addLayout(left, 2);
+
+    auto* right = new QVBoxLayout;
+    const auto box = [&](const QString& labelName, const QString& caption, const QString& boxName) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(labelName);
+        auto* e = new QPlainTextEdit(this);
+        e->setObjectName(boxName);
+        e->setReadOnly(true);
+        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        right->addWidget(l);
+        return e;
+    };
+    edtConteudo_ = box(QStringLiteral("lblConteudo"), QStringLiteral("Conteúdo do Objeto"), QStringLiteral("edtConteudo"));
+    right->addWidget(edtConteudo_, 3);
+    edtDescricao_ = box(QStringLiteral("lblDescricao"), QStringLiteral("Descrição do Problema"),
+                        QStringLiteral("edtDescricao"));
+    right->addWidget(edtDescricao_, 1);
+    body->addLayout(right, 3);
+
+    imgDetalhe_ = picture(this, QStringLiteral("imgDetalhe"), QString());
+    imgDetalhe_->setProperty("Picture", QStringLiteral("detalhe.png"));
+    imgDetalhe_->setVisible(false);
+    body->addWidget(imgDetalhe_);
+    root->addLayout(body, 1);
+
+    rule(2);
+
+    auto* footer = new QHBoxLayout;
+    const auto button = [&](const QString& name, const QString& caption, const QString& image) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setProperty("Picture", image);
+        b->setIconSize(QSize(32, 32));
+        b->setMinimumHeight(44);
+        footer->addWidget(b);
+        return b;
+    };
+    QPushButton* run = button(QStringLiteral("cmdCompatibilizar"), QStringLiteral("Compatibilizar Banco de Dados"),
+                              QStringLiteral("atualizar.png"));
+    run->setToolTip(run->text());
+    QPushButton* exportButton = button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"),
+                                       QStringLiteral("export.png"));
+    lblSaibaMais_ = new QLabel(this);
+    lblSaibaMais_->setObjectName(QStringLiteral("lblSaibaMais"));
+    lblSaibaMais_->setText(kSaibaMais);
+    lblSaibaMais_->setCursor(Qt::PointingHandCursor);
+    QFont link = lblSaibaMais_->font();
+    link.setUnderline(true);
+    lblSaibaMais_->setFont(link);
+    lblSaibaMais_->setStyleSheet(QStringLiteral("color: #1a4f9c;"));
+    lblSaibaMais_->installEventFilter(this);
+    footer->addWidget(lblSaibaMais_);
+    footer->addStretch();
+    QPushButton* exit = button(QStringLiteral("cmdSair"), QStringLiteral("Sair"), QStringLiteral("exit.png"));
+    root->addLayout(footer);
+    rule(3);
+    band(2);
+
+    connect(run, &QPushButton::clicked, this, [this] { Compatibilizar(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { ExportarLog(); });
+    connect(exit, &QPushButton::clicked, this, [this] { Sair(); });
+}
+
+} // namespace ajustor
