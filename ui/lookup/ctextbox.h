@@ -1,0 +1,105 @@
+#pragma once
+// The program's text box: the leave protocol (OldValue, Validou, Retorno,
+// ProgrammerValid), the password mode with its placeholder, the validation
+// lookup against the database with its list request, value persistence and
+// the form's Status rule.
+
+#include "statementbuilder.h"
+#include "ui/framework/ccontrol.h"
+
+#include <QLineEdit>
+#include <optional>
+
+namespace ajustor {
+
+class ctextbox : public QLineEdit, public ccontrol {
+    Q_OBJECT
+    Q_PROPERTY(QString PasswordValue READ PasswordValue WRITE setPasswordValue)
+    Q_PROPERTY(bool PasswordTexbox READ isPasswordMode)
+    Q_PROPERTY(QString ControlSource READ ControlSource WRITE setControlSource)
+    Q_PROPERTY(QString Value READ valueText)
+public:
+    explicit ctextbox(QWidget* parent = nullptr, const QString& name = QString());
+
+    /// The placeholder texts of password mode.
+    static QString emptyPasswordPlaceholder();
+    static QString typedPasswordPlaceholder();
+    /// What a null value shows.
+    static QString nullText() { return QStringLiteral("------"); }
+
+    // Class properties (the class defaults).
+    bool Validou = false;
+    Value Retorno = Value(true);
+    bool TextBoxValid = false;
+    QString ValidSQLStatement;
+    int ValidMaxRecords = 0;
+    int ColumnNumber = 0;
+    QString ShowObjects;
+    Value ValueOrig = Value(false);
+    QString SQLStatement;
+    bool AutoList = false;
+    QString AutoListSQLStatement;
+    int AutoListMaxRecords = 4;
+    QString AutoListTabelaColuna;
+    /// True once the user typed since entering the box (password mode).
+    bool Digitou = false;
+
+    /// Switches password mode on; call before Init.
+    void setPasswordMode(bool enabled) { passwordMode_ = enabled; }
+    bool isPasswordMode() const { return passwordMode_; }
+    QString PasswordValue() const { return passwordValue_; }
+    /// Stores the password and shows the placeholder.
+    void setPasswordValue(const QString& password);
+
+    QString ControlSource() const { return controlSource_; }
+    /// Binds the box to cursor.field; a text field limits the input length.
+    void setControlSource(const QString& source);
+
+    /// The statement of a lookup (the searched text is bound as ?varValue,
+    /// see lastSearchValue()); empty without a template.
+    QString BindParameters(const std::optional<QString>& templateText = std::nullopt, bool bNoFilter = false,
+                           bool bAutoList = false);
+    QString lastSearchValue() const { return lastSearchValue_; }
+
+    // ccontrol
+    bool Init() override;
+    bool When() override;
+    ajustor::Value Valid() override;
+    void GotFocus() override;
+    void LostFocus() override;
+    void DblClick() override;
+    void RightClick() override;
+    void Refresh() override;
+    bool ProgrammerValid() override;
+    ajustor::Value value() const override;
+    void setValue(const ajustor::Value& v) override;
+
+    QString valueText() const { return value().toText(); }
+
+protected:
+    ajustor::Value comparableValue() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    Value passwordLeave();
+    /// nullopt: go on with the leave; a value: the leave ends with it.
+    std::optional<ajustor::Value> validationLookup();
+    void listRequest();
+    bool isUnchanged() const;
+    void clearShowObjects();
+    void fillShowObjects(const class Cursor& cursor);
+    void showPlaceholder();
+    void startMaskedTyping();
+
+    bool passwordMode_ = false;
+    QString passwordValue_;
+    QString controlSource_;
+    QString lastSearchValue_;
+    bool null_ = false;
+    bool listRequested_ = false;
+    QPalette designedPalette_;
+    QFont designedFont_;
+};
+
+} // namespace ajustor
