@@ -345,8 +345,22 @@ bool Session::handleRpc(const QByteArray& body)
         }
         req.parameters.append(p);
     }
-    if (req.rpcName.compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0 && !req.parameters.isEmpty())
+    // The statement text of the system procedures that carry one; a prepared
+    // statement's handle comes back as the first (output) parameter.
+    const QString name = req.rpcName.toLower();
+    handleToReturn_.reset();
+    if (name == QLatin1String("sp_executesql") && !req.parameters.isEmpty()) {
         req.text = req.parameters.first().value.toText();
+    } else if ((name == QLatin1String("sp_prepexec") || name == QLatin1String("sp_prepare")) && req.parameters.size() >= 3) {
+        req.text = req.parameters[2].value.toText();
+        const qint64 handle = nextHandle_++;
+        prepared_.insert(handle, req.text);
+        handleToReturn_ = handle;
+    } else if (name == QLatin1String("sp_execute") && !req.parameters.isEmpty()) {
+        req.text = prepared_.value(req.parameters.first().value.toInt());
+    } else if (name == QLatin1String("sp_unprepare") && !req.parameters.isEmpty()) {
+        req.text = prepared_.take(req.parameters.first().value.toInt());
+    }
     return answer(req);
 }
 
@@ -596,6 +610,8 @@ bool Session::sendReply(const Reply& reply, const Request& request)
             }
             writeReturnValue(w, quint16(ordinal), name, rv.type, rv.value);
         }
+        if (returns.isEmpty() && handleToReturn_ && !request.parameters.isEmpty())
+            writeReturnValue(w, 0, request.parameters[0].name, SqlType{SqlType::Kind::Int}, Value(*handleToReturn_));
         writeDone(w, TokDoneProc, anyError ? DoneError : 0);
     } else if (!endedWithDone) {
         writeDone(w, TokDone, pendingError ? DoneError : 0);

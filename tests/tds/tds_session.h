@@ -4,6 +4,8 @@
 #include "tests/tds/tds_server_state.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <optional>
 #include <atomic>
 
 namespace ajustor::tds {
@@ -49,6 +51,9 @@ private:
     bool loggedIn_ = false;
     QString database_;
     quint64 transaction_ = 0;
+    QHash<qint64, QString> prepared_; // statement handle -> text
+    qint64 nextHandle_ = 1;
+    std::optional<qint64> handleToReturn_;
     quint64 nextTransaction_ = 1;
 };
 

@@ -23,6 +23,38 @@ QString matchSubject(const Request& r)
     return r.text;
 }
 
+std::optional<Parameter> Request::parameter(const QString& name) const
+{
+    for (const Parameter& p : parameters)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    for (const Parameter& p : boundParameters())
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    return std::nullopt;
+}
+
+QList<Parameter> Request::boundParameters() const
+{
+    const QString name = rpcName.toLower();
+    qsizetype skip = 0;
+    if (name == QLatin1String("sp_executesql"))
+        skip = 2;
+    else if (name == QLatin1String("sp_prepexec"))
+        skip = 3;
+    else if (name == QLatin1String("sp_execute"))
+        skip = 1;
+    else if (name == QLatin1String("sp_prepare"))
+        skip = parameters.size();
+    QList<Parameter> bound = parameters.mid(std::min(skip, parameters.size()));
+    // FreeTDS sends the values unnamed, in the order of the declaration.
+    if (skip > 0 || name == QLatin1String("sp_execute"))
+        for (qsizetype i = 0; i < bound.size(); ++i)
+            if (bound[i].name.isEmpty())
+                bound[i].name = QStringLiteral("@P%1").arg(i + 1);
+    return bound;
+}
+
 Rule Rule::exact(const QString& text, Reply reply)
 {
     Rule r;

@@ -145,13 +145,25 @@ struct Request {
     enum class Kind { Login, Batch, Rpc, Attention, Transaction, Malformed };
     Kind kind = Kind::Batch;
     int connection = 0;  ///< 1, 2, ... in the order the connections were accepted
-    /// Batch: its text. Rpc: for sp_executesql its statement, otherwise empty.
+    /// Batch: its text. Rpc: the statement of sp_executesql, sp_prepexec and
+    /// sp_prepare, and of the prepared statement sp_execute runs; else empty.
     /// Transaction: "BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION"...
     QString text;
     QString rpcName;     ///< "sp_executesql" also when sent as procedure id 10
     int procId = 0;      ///< the procedure id when sent by id, else 0
     QList<Parameter> parameters;
     LoginInfo login;     ///< Login only
+
+    /// The parameter of that name (case-insensitive), also among the names
+    /// boundParameters() gives; nullopt when absent.
+    /// All parameters as sent: for sp_executesql [0] is the statement and [1]
+    /// its declaration ("@P1 INT,..."), then come the bound values.
+    std::optional<Parameter> parameter(const QString& name) const;
+    /// The parameters the client bound: those after the statement, its
+    /// declaration and the handle of sp_executesql, sp_prepexec, sp_prepare
+    /// and sp_execute, an unnamed one named "@P1", "@P2"... as the statement
+    /// declares them; all parameters of any other procedure.
+    QList<Parameter> boundParameters() const;
 };
 
 /// What a rule is matched against: the text for batches and sp_executesql,

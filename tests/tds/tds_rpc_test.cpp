@@ -1,0 +1,158 @@
+// Parameterised statements and procedure calls: what FreeTDS sends, and
+// output parameters and return status coming back.
+#include "tests/tds/odbc_probe.h"
+#include "tests/tds/tds_test_server.h"
+
+#include <gtest/gtest.h>
+
+using namespace ajustor;
+using namespace ajustor::tds;
+using namespace ajustor::tds::testing;
+
+namespace {
+
+class TdsRpc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(db.connect(server.connectionString()));
+    }
+    TdsTestServer server;
+    OdbcProbe db;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+};
+
+constexpr const char* Query = "select ok from t where a = ? and b = ? and c = ? and d = ? and e = ? and f = ?";
+constexpr const char* Sent = "select ok from t where a = @P1 and b = @P2 and c = @P3 and d = @P4 and e = @P5 and f = @P6";
+
+// Binds six parameters of different types on the probe's current statement.
+struct Bound {
+    SQLINTEGER a = 42;
+    SQLLEN aInd = 0;
+    char b[16] = "Atenção";
+    SQLLEN bInd = SQL_NTS;
+    double c = 1.25;
+    SQLLEN cInd = 0;
+    SQL_TIMESTAMP_STRUCT d{2023, 7, 14, 10, 20, 30, 0};
+    SQLLEN dInd = 0;
+    SQLINTEGER e = 0;
+    SQLLEN eInd = SQL_NULL_DATA;
+    std::string f = std::string(9000, 'x');
+    SQLLEN fInd = 9000;
+
+    bool bind(SQLHSTMT s)
+    {
+        return succeeded(SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, &aInd))
+            && succeeded(SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, b, 0, &bInd))
+            && succeeded(SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &c, 0, &cInd))
+            && succeeded(SQLBindParameter(s, 4, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &d, 0, &dInd))
+            && succeeded(SQLBindParameter(s, 5, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &e, 0, &eInd))
+            && succeeded(SQLBindParameter(s, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, f.size(), 0, f.data(), 0, &fInd));
+    }
+};
+
+void expectBoundValues(const Request& r)
+{
+    struct Expect { const char* type; Value value; };
+    const Expect expected[] = {
+        {"int", 42},
+        {"varchar(50)", "Atenção"},
+        {"float", 1.25},
+        {"datetime2(7)", QDateTime(QDate(2023, 7, 14), QTime(10, 20, 30))},
+        {"int", Value()},
+        {"varchar(max)", QString(9000, 'x')},
+    };
+    const QList<Parameter> bound = r.boundParameters();
+    ASSERT_EQ(bound.size(), qsizetype(std::size(expected)));
+    for (int i = 0; i < bound.size(); ++i) {
+        EXPECT_EQ(bound[i].name, QString("@P%1").arg(i + 1));
+        EXPECT_EQ(bound[i].typeText, expected[i].type) << i;
+        EXPECT_TRUE(bound[i].value == expected[i].value) << i << " got " << bound[i].value.toText().left(40).toStdString();
+        EXPECT_FALSE(bound[i].output) << i;
+    }
+}
+
+TEST_F(TdsRpc, ExecDirectWithParametersSendsExecuteSql)
+{
+    server.on(Sent, Reply{ResultSet{{{"ok", "int"}}, {{1}}}});
+    ASSERT_TRUE(succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.dbc(), &stmt)));
+    Bound p;
+    ASSERT_TRUE(p.bind(stmt));
+    QByteArray q(Query);
+    ASSERT_EQ(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(q.data()), SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+
+    const auto rpcs = server.requests(Request::Kind::Rpc);
+    ASSERT_EQ(rpcs.size(), 1);
+    EXPECT_EQ(rpcs[0].rpcName, "sp_executesql");
+    EXPECT_EQ(rpcs[0].text, Sent);
+    EXPECT_TRUE(rpcs[0].parameters[1].value.toText().startsWith("@P1 INT,@P2 VARCHAR(50),"));
+    expectBoundValues(rpcs[0]);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+TEST_F(TdsRpc, PreparedStatementRunsTwiceUnderOneHandle)
+{
+    server.on(Sent, Reply{ResultSet{{{"ok", "int"}}, {{1}}}});
+    ASSERT_TRUE(succeeded(db.prepareAndBind(Query)));
+    Bound p;
+    ASSERT_TRUE(p.bind(db.stmt()));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(SQLExecute(db.stmt()), SQL_SUCCESS) << run;
+        EXPECT_EQ(db.rows().size(), 1u);
+        db.closeCursor();
+    }
+    const auto rpcs = server.requests(Request::Kind::Rpc);
+    ASSERT_EQ(rpcs.size(), 2);
+    EXPECT_EQ(rpcs[0].rpcName, "sp_prepexec");
+    EXPECT_EQ(rpcs[1].rpcName, "sp_execute");
+    for (const Request& r : rpcs) {
+        EXPECT_EQ(r.text, Sent);
+        expectBoundValues(r);
+    }
+}
+
+TEST_F(TdsRpc, CallEscapeBringsBackOutputParameterAndStatus)
+{
+    server.addRule(Rule::exact("dbo.ProximoNumero", Reply{ReturnStatus{7}, ReturnValue{{}, 1001, SqlType{SqlType::Kind::Int}}}));
+    ASSERT_TRUE(succeeded(db.prepareAndBind("{? = call dbo.ProximoNumero(?)}")));
+    SQLINTEGER status = -1, io = 5;
+    SQLLEN statusInd = 0, ioInd = 0;
+    ASSERT_TRUE(succeeded(SQLBindParameter(db.stmt(), 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &status, 0, &statusInd)));
+    ASSERT_TRUE(succeeded(SQLBindParameter(db.stmt(), 2, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &io, 0, &ioInd)));
+    const SQLRETURN rc = SQLExecute(db.stmt());
+    ASSERT_TRUE(rc == SQL_NO_DATA || succeeded(rc)) << rc;
+    while (succeeded(db.moreResults())) {
+    }
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(io, 1001);
+
+    const auto rpcs = server.requests(Request::Kind::Rpc);
+    ASSERT_EQ(rpcs.size(), 1);
+    EXPECT_EQ(rpcs[0].rpcName, "dbo.ProximoNumero");
+    ASSERT_EQ(rpcs[0].parameters.size(), 1);
+    EXPECT_TRUE(rpcs[0].parameters[0].output);
+    EXPECT_EQ(rpcs[0].parameters[0].typeText, "int");
+    EXPECT_TRUE(rpcs[0].parameters[0].value == Value(5));
+}
+
+TEST_F(TdsRpc, ErrorInsideProcedureReachesClient)
+{
+    Error e;
+    e.number = 547;
+    e.message = "conflito";
+    e.procedure = "p";
+    e.line = 9;
+    server.addRule(Rule::exact("p", Reply{RowCount{1}, e}));
+    ASSERT_TRUE(succeeded(db.prepareAndBind("{call p}")));
+    SQLRETURN rc = SQLExecute(db.stmt());
+    bool sawError = rc == SQL_ERROR;
+    for (int i = 0; i < 10 && rc != SQL_NO_DATA; ++i) {
+        rc = db.moreResults();
+        sawError = sawError || rc == SQL_ERROR;
+    }
+    EXPECT_TRUE(sawError);
+}
+
+} // namespace
