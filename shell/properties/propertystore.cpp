@@ -5,9 +5,7 @@
 #include "shell/core/appcontext.h"
 #include "shell/core/helpers.h"
 #include "shell/core/msgbox.h"
-#ifdef AJUSTOR_WINPROP_STORE
 #include "winproptable.h"
-#endif
 #include "xmlpropertyfile.h"
 
 #include <QDir>
@@ -35,15 +33,8 @@ bool showFolderMessage(const QString& property, const QString& window)
 // is not known. `create` makes the folder when it is missing.
 std::unique_ptr<PropertyBackend> backendFor(int code, const QString& window, const QString& property, bool create)
 {
-    if (code == 3) {
-#ifdef AJUSTOR_WINPROP_STORE
+    if (code == 3)
         return std::make_unique<WinPropTable>();
-#else
-        MsgBox(propertyMessage(propertymsg::saveLead, property, window, QStringLiteral(".")), 16,
-               QStringLiteral("Atenção"));
-        return nullptr;
-#endif
-    }
     const QString folder = propertyFolder(code);
     if (folder.isEmpty()) {
         showFolderMessage(property, window);

@@ -1,0 +1,96 @@
+#include "hyperlinklabel.h"
+
+#include "colors.h"
+#include "objectpath.h"
+#include "shell/core/helpers.h"
+
+namespace ajustor {
+
+hyperlinklabel::hyperlinklabel(QWidget* parent, const QString& name, const QString& caption)
+    : QLabel(caption, parent), ccontrol(this, BusyGuard | Groups | ClickFromMouse)
+{
+    setObjectName(name);
+    setProperty("group", QString());
+    setCursor(Qt::PointingHandCursor);
+}
+
+QColor hyperlinklabel::foreColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void hyperlinklabel::setForeColor(const QColor& c)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, c);
+    setPalette(p);
+}
+
+bool hyperlinklabel::Init()
+{
+    if (isInitialized())
+        return true;
+    DefaultForeColor = foreColor();
+    if (HighlightColor.isEmpty())
+        HighlightColor = IntToRGB(colorNumber(DefaultForeColor));
+    const bool ok = ccontrol::Init();
+    if (linked_.typeId() == QMetaType::QString && !linked_.toString().trimmed().isEmpty()) {
+        QObject* box = nullptr;
+        const QString path = linked_.toString().trimmed();
+        if (QWidget* f = form())
+            for (QObject* o : f->findChildren<QObject*>())
+                if (fullObjectPath(o).compare(path, Qt::CaseInsensitive) == 0
+                    || o->objectName().compare(path, Qt::CaseInsensitive) == 0) {
+                    box = o;
+                    break;
+                }
+        if (!box)
+            box = findByObjectPath(path);
+        linked_ = box ? QVariant::fromValue(box) : QVariant();
+    }
+    return ok;
+}
+
+void hyperlinklabel::MouseEnter()
+{
+    if (!isEnabled())
+        return;
+    hovered_ = true;
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    setForeColor(colorFromRGBText(HighlightColor).value_or(DefaultForeColor));
+}
+
+void hyperlinklabel::MouseLeave()
+{
+    if (!isEnabled())
+        return;
+    hovered_ = false;
+    QFont f = font();
+    f.setUnderline(false);
+    setFont(f);
+    setForeColor(DefaultForeColor);
+}
+
+void hyperlinklabel::Click()
+{
+    if (isBusy())
+        return;
+    ccontrol::Click();
+    if (auto* box = qobject_cast<QWidget*>(linkedTextBox()))
+        if (ccontrol* c = ccontrol::owning(box))
+            c->DblClick();
+}
+
+void hyperlinklabel::changeforecolor(const QString& strRGB)
+{
+    const auto c = colorFromRGBText(strRGB);
+    if (!c)
+        return;
+    setForeColor(*c);
+    HighlightColor = strRGB;
+    DefaultForeColor = *c;
+}
+
+} // namespace ajustor
