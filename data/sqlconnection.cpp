@@ -5,6 +5,11 @@
 
 namespace ajustor {
 
+namespace {
+const QString kUnsafeSettings =
+    QStringLiteral("As configurações de conexão contêm caracteres que não podem ser enviados ao driver ODBC.");
+}
+
 SQLULEN odbcIsolation(int level)
 {
     switch (level) {
@@ -26,13 +31,16 @@ bool SqlConnection::Open(const QString& connectionString, const QString& user, c
     Errors.clear();
     if (odbc_.isConnected())
         return setErrors({{QStringLiteral("08002"), 0, QStringLiteral("A conexão já está aberta.")}});
+    // The stricter writing of values serves any string that names FreeTDS.
+    QByteArray credentials = credentialKeys(user, password, isFreeTdsDriver(connectionString));
+    if (connectionString.isEmpty() || credentials.isEmpty())
+        return setErrors({{QStringLiteral("HY000"), 0, kUnsafeSettings}});
     QList<odbc::DiagRecord> records;
     odbc_.setAttribute(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(qMax(0, ConnectionTimeout)), records);
     odbc_.setAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON, records);
     QByteArray full = connectionString.toUtf8();
     if (!full.endsWith(';'))
         full += ';';
-    QByteArray credentials = credentialKeys(user, password);
     full += credentials;
     const bool ok = odbc_.connect(full, records);
     wipe(full);
