@@ -1,6 +1,5 @@
 #include "ceditboxcontrol.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
@@ -11,6 +10,7 @@ ceditboxcontrol::ceditboxcontrol(QWidget* parent) : QTextEdit(parent)
     setReadOnly(true);
     setAcceptRichText(false);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true); // read-only boxes refuse drops on their viewport
     refresh();
 }
 
@@ -54,34 +54,12 @@ void ceditboxcontrol::append(const QString& text)
     refresh();
 }
 
-QWidget* ceditboxcontrol::dropTarget() const
-{
-    QWidget* w = window();
-    return (w && w != this && w->acceptDrops()) ? w : nullptr;
-}
+// Left unaccepted, a drag travels on to the containers and reaches the
+// window when that window takes drops; the box itself never takes one.
+void ceditboxcontrol::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
 
-void ceditboxcontrol::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (QWidget* w = dropTarget())
-        QCoreApplication::sendEvent(w, event);
-    else
-        event->ignore();
-}
+void ceditboxcontrol::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
 
-void ceditboxcontrol::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (QWidget* w = dropTarget())
-        QCoreApplication::sendEvent(w, event);
-    else
-        event->ignore();
-}
-
-void ceditboxcontrol::dropEvent(QDropEvent* event)
-{
-    if (QWidget* w = dropTarget())
-        QCoreApplication::sendEvent(w, event);
-    else
-        event->ignore();
-}
+void ceditboxcontrol::dropEvent(QDropEvent* event) { event->ignore(); }
 
 } // namespace ajustor

@@ -32,7 +32,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QWidget* dropTarget() const;
     void refresh();
     RichTextContent content_;
 };
