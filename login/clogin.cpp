@@ -1,0 +1,484 @@
+#include "clogin.h"
+
+#include "cregistry.h"
+#include "data/cdata.h"
+#include "data/sqlexec.h"
+#include "logincombobox.h"
+#include "loginrules.h"
+#include "platform/serverbrowser.h"
+#include "shell/core/appcontext.h"
+#include "shell/core/msgbox.h"
+#include "ui/framework/cbuttonimage.h"
+#include "ui/framework/ccheckbox.h"
+#include "ui/framework/cimage.h"
+#include "ui/framework/clabel.h"
+#include "ui/framework/coptionbutton.h"
+#include "ui/lookup/ctextbox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QStackedWidget>
+
+namespace ajustor {
+
+namespace {
+
+const QString kTitle = QString::fromUtf8("Atenção");
+const QString kNoServer = QString::fromUtf8("Por favor, informe o nome do servidor de banco de dados para o sistema.");
+const QString kNoUser = QString::fromUtf8("Por favor, informe o nome do seu usuário para o sistema.");
+const QString kNoDatabase = QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema.");
+const QString kListing = QStringLiteral("Recuperando bancos. Aguarde...");
+
+cdata* manager()
+{
+    return Ajustor() ? Ajustor()->Data() : nullptr;
+}
+
+} // namespace
+
+clogin::clogin(QWidget* parent)
+    : cform(QStringLiteral("clogin"), parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    ResizeOnInit = false;
+    RePosOnInit = false;
+    setWindowTitle(QStringLiteral("Login"));
+    setWindowModality(Qt::ApplicationModal);
+    buildControls();
+    // The dialog sees every key before its fields do (Enter handling).
+    qApp->installEventFilter(this);
+}
+
+clogin::~clogin()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+QString clogin::picture(const QString& file) const
+{
+    const QString dir = SystemDir.isEmpty() && Ajustor() ? Ajustor()->SystemDir : SystemDir;
+    const QString path = dir + QStringLiteral("Icos/") + file;
+    return QFile::exists(path) ? path : QString();
+}
+
+void clogin::buildControls()
+{
+    resize(600, 380);
+    setStyleSheet(QStringLiteral("clogin { background: #f4f6f8; }"));
+
+    auto* banner = new cimage(this, QStringLiteral("imgLogo"));
+    banner->setGeometry(0, 0, 220, 380);
+    Clbnome = new clabel(this, QStringLiteral("Clbnome"), QStringLiteral("Ajustor"));
+    Clbnome->setGeometry(20, 300, 190, 40);
+    QFont title = Clbnome->font();
+    title.setPointSize(20);
+    title.setBold(true);
+    Clbnome->setFont(title);
+
+    pgfLogin = new QStackedWidget(this);
+    pgfLogin->setObjectName(QStringLiteral("pgfLogin"));
+    pgfLogin->setGeometry(230, 10, 360, 360);
+    pgPrincipal = new QWidget(pgfLogin);
+    pgPrincipal->setObjectName(QStringLiteral("pgPrincipal"));
+    pgfLogin->addWidget(pgPrincipal);
+    QWidget* p = pgPrincipal;
+
+    Optiongroup1 = new copitongroup(p, QStringLiteral("Optiongroup1"));
+    Optiongroup1->setGeometry(10, 5, 340, 28);
+    coptionbutton* store = Optiongroup1->addOption(QStringLiteral("VantrelPOS / VantrelOmni"), QStringLiteral("Option1"));
+    coptionbutton* backOffice = Optiongroup1->addOption(QStringLiteral("Retaguarda"), QStringLiteral("Option2"));
+    store->setGeometry(0, 4, 200, 20);
+    backOffice->setGeometry(210, 4, 120, 20);
+    Optiongroup1->setValue(Value(1));
+    for (coptionbutton* option : {store, backOffice})
+        connect(option, &QAbstractButton::clicked, this, [this] { inicializainforesgistro(); });
+
+    auto* lblServer = new clabel(p, QStringLiteral("lblServer"), QStringLiteral("Servidor"));
+    lblServer->setGeometry(10, 40, 300, 18);
+    lblServer->setProperty("group", QStringLiteral("HideOptions"));
+    cmbServer = new LoginComboBox(p, QStringLiteral("cmbServer"), true);
+    cmbServer->setGeometry(10, 58, 300, 26);
+    cmbServer->setProperty("group", QStringLiteral("HideOptions"));
+    cmbServer->on.ProgrammerValid = [this] { return serverChanged(); };
+    cmdServerRefresh = new cbuttonimage(p, QStringLiteral("cmdServerRefresh"));
+    cmdServerRefresh->setGeometry(316, 58, 30, 26);
+    cmdServerRefresh->setPicture(picture(QStringLiteral("loginserverrefresh.png")));
+    cmdServerRefresh->setProperty("group", QStringLiteral("HideOptions"));
+    connect(cmdServerRefresh, &cbuttonimage::clicked, this, [this] { refreshClicked(); });
+
+    auto* lblAuthentication = new clabel(p, QStringLiteral("lblAuthentication"), QString::fromUtf8("Autenticação"));
+    lblAuthentication->setGeometry(10, 90, 300, 18);
+    lblAuthentication->setProperty("group", QStringLiteral("HideOptions"));
+    cmbAuthentication = new LoginComboBox(p, QStringLiteral("cmbAuthentication"), false);
+    cmbAuthentication->setGeometry(10, 108, 336, 26);
+    cmbAuthentication->setProperty("group", QStringLiteral("HideOptions"));
+    cmbAuthentication->addItem(QString::fromUtf8("Autenticação SQL Server"), QStringLiteral("1"));
+    cmbAuthentication->addItem(QString::fromUtf8("Autenticação Windows"), QStringLiteral("2"));
+    cmbAuthentication->setCurrentIndex(0);
+    cmbAuthentication->on.When = [this] {
+        authRemembered_ = cmbAuthentication->valueText();
+        return true;
+    };
+    cmbAuthentication->on.Valid = [this] { return Value(authenticationHandling()); };
+    connect(cmbAuthentication, &QComboBox::activated, this, [this] { authenticationHandling(); });
+
+    lblUserName = new clabel(p, QStringLiteral("lblUserName"), QString::fromUtf8("Usuário"));
+    lblUserName->setGeometry(10, 140, 336, 18);
+    txtUserName = new ctextbox(p, QStringLiteral("txtUserName"));
+    txtUserName->setGeometry(10, 158, 336, 26);
+    txtUserName->on.ProgrammerValid = [this] {
+        ValueChange = true;
+        return true;
+    };
+
+    lblPassword = new clabel(p, QStringLiteral("lblPassword"), QStringLiteral("Senha"));
+    lblPassword->setGeometry(10, 190, 336, 18);
+    txtPassword = new ctextbox(p, QStringLiteral("txtPassword"));
+    txtPassword->setGeometry(10, 208, 336, 26);
+    txtPassword->setPasswordMode(true);
+    txtPassword->on.ProgrammerValid = [this] {
+        ValueChange = true;
+        return true;
+    };
+
+    lblDatabase = new clabel(p, QStringLiteral("lblDatabase"), QStringLiteral("Banco"));
+    lblDatabase->setGeometry(10, 240, 336, 18);
+    lblDatabase->setProperty("group", QStringLiteral("HideOptions"));
+    cmbDatabase = new LoginComboBox(p, QStringLiteral("cmbDatabase"), false);
+    cmbDatabase->setGeometry(10, 258, 336, 26);
+    cmbDatabase->on.When = [this] { return databaseWhen(); };
+
+    chkSavePassword = new ccheckbox(p, QStringLiteral("chkSavePassword"), QStringLiteral("Salvar a senha"));
+    chkSavePassword->setVisible(false);
+
+    cmdLogin = new cbuttonimage(p, QStringLiteral("cmdLogin"));
+    cmdLogin->setGeometry(10, 300, 150, 34);
+    cmdLogin->setCaption(QStringLiteral("Entrar"));
+    cmdLogin->setPicture(picture(QStringLiteral("loginbutton.png")));
+    connect(cmdLogin, &cbuttonimage::clicked, this, [this] { loginClicked(); });
+    cmdCancel = new cbuttonimage(p, QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(196, 300, 150, 34);
+    cmdCancel->setCaption(QStringLiteral("Sair"));
+    connect(cmdCancel, &cbuttonimage::clicked, this, [this] { cancelClicked(); });
+
+    Cbuttonimage1 = new cbuttonimage(this, QStringLiteral("Cbuttonimage1"));
+    Cbuttonimage1->setGeometry(20, 345, 80, 26);
+    Cbuttonimage1->setCaption(QStringLiteral("Sair"));
+    Cbuttonimage1->setPicture(picture(QStringLiteral("poweroff.png")));
+    connect(Cbuttonimage1, &cbuttonimage::clicked, this, [this] { cancelClicked(); });
+
+    Cregistry1 = new cregistry(this);
+    Cregistry1->setObjectName(QStringLiteral("Cregistry1"));
+
+    QWidget::setTabOrder(cmbServer, cmdServerRefresh);
+    QWidget::setTabOrder(cmdServerRefresh, cmbAuthentication);
+    QWidget::setTabOrder(cmbAuthentication, txtUserName);
+    QWidget::setTabOrder(txtUserName, txtPassword);
+    QWidget::setTabOrder(txtPassword, cmbDatabase);
+    QWidget::setTabOrder(cmbDatabase, cmdLogin);
+    QWidget::setTabOrder(cmdLogin, cmdCancel);
+}
+
+bool clogin::Init()
+{
+    if (!cform::Init())
+        return false;
+    // Pictures are found once the folders are known.
+    if (auto* banner = findChild<cimage*>(QStringLiteral("imgLogo")))
+        banner->setPicture(picture(QStringLiteral("logo.png")));
+    cmdServerRefresh->setPicture(picture(QStringLiteral("loginserverrefresh.png")));
+    cmdLogin->setPicture(picture(QStringLiteral("loginbutton.png")));
+    Cbuttonimage1->setPicture(picture(QStringLiteral("poweroff.png")));
+    const QString icon = picture(QStringLiteral("vantrel.ico"));
+    if (!icon.isEmpty())
+        setWindowIcon(QIcon(icon));
+    inicializainforesgistro();
+    return true;
+}
+
+void clogin::emptyDatabaseList()
+{
+    cmbDatabase->clearList();
+}
+
+void clogin::attachServerList()
+{
+    cmbServer->setItemsKeepingText(servers_.Source());
+}
+
+void clogin::inicializainforesgistro()
+{
+    emptyDatabaseList();
+    const int profile = static_cast<int>(Optiongroup1->value().toInt()) == ProfileBackOffice ? ProfileBackOffice : ProfileStore;
+    const LoginPrefill prefill = readLoginPrefill(profile, [this](const QString& key, const QString& name) {
+        registryKeys().strRegistryKey = key;
+        return Cregistry1->LoadRegistry(name);
+    });
+    registryKeys().strRegistryKey = prefill.registryKey;
+    inseredados(prefill.server, prefill.authentication, prefill.userName, prefill.database);
+    Refresh();
+}
+
+void clogin::inseredados(const QString& server, const QString& authentication, const QString& userName,
+                         const QString& database)
+{
+    emptyDatabaseList();
+    cmbServer->setEditText(server);
+    serverChanged();
+    cmbAuthentication->setValue(Value(authentication));
+    authenticationHandling();
+    txtUserName->setValue(Value(userName));
+    if (!database.isEmpty())
+        cmbDatabase->setSingleEntry(database);
+    authenticationHandling();
+    Refresh();
+}
+
+bool clogin::serverChanged()
+{
+    servers_.addTyped(cmbServer->currentText());
+    attachServerList();
+    // Leaving the field again without a change does nothing.
+    cmbServer->OldValue = cmbServer->value();
+    emptyDatabaseList();
+    ValueChange = true;
+    return true;
+}
+
+bool clogin::authenticationHandling()
+{
+    const QString mode = cmbAuthentication->valueText();
+    if (authRemembered_ && *authRemembered_ == mode)
+        return true;
+    const bool remembered = authRemembered_.has_value();
+    if (remembered)
+        txtPassword->setPasswordValue(QString());
+    const bool sqlServer = mode == QLatin1String("1");
+    for (QWidget* w : std::initializer_list<QWidget*>{txtUserName, txtPassword, lblUserName, lblPassword})
+        w->setEnabled(sqlServer);
+    cdata* connection = manager();
+    if (connection)
+        connection->SQLTrustedConnection = mode == QLatin1String("2");
+
+    if (remembered && mode == QLatin1String("2")) {
+        if (!connection)
+            return false;
+        ActiveSessionScope scope(dataSession());
+        connection->SQLServer = cmbServer->currentText().trimmed();
+        if (!connection->OpenConnection()) {
+            emptyDatabaseList();
+            return false;
+        }
+        if (!SQLSelect(QStringLiteral("Select strSystem_User = System_User"), QStringLiteral("curSystemUser"),
+                       QString::fromUtf8("Não foi possível pesquisar o usuário do sistema."))) {
+            connection->CloseConnection();
+            emptyDatabaseList();
+            return false;
+        }
+        const Cursor* cursor = dataSession().find(QStringLiteral("curSystemUser"));
+        txtUserName->setValue(Value(cursor ? cursor->field(QStringLiteral("strSystem_User")).toText().trimmed() : QString()));
+        dataSession().close(QStringLiteral("curSystemUser"));
+        connection->CloseConnection();
+    }
+    // Acted on this value: a second look at the same value does nothing.
+    if (remembered)
+        authRemembered_ = mode;
+    Refresh();
+    return true;
+}
+
+bool clogin::databaseWhen()
+{
+    if (!ValueChange)
+        return true;
+    if (cmbServer->currentText().trimmed().isEmpty()) {
+        MsgBox(kNoServer, 16, kTitle);
+        return false;
+    }
+    if (txtUserName->text().trimmed().isEmpty()) {
+        MsgBox(kNoUser, 16, kTitle);
+        return false;
+    }
+    const QString caption = lblDatabase->text();
+    const QString shown = cmbDatabase->currentText();
+    lblDatabase->setText(kListing);
+    lblDatabase->repaint();
+    if (!listdatabases()) {
+        lblDatabase->setText(caption);
+        emptyDatabaseList();
+        return false;
+    }
+    lblDatabase->setText(caption);
+    const int index = cmbDatabase->findText(shown);
+    cmbDatabase->setCurrentIndex(index >= 0 ? index : (cmbDatabase->count() > 0 ? 0 : -1));
+    ValueChange = false;
+    return true;
+}
+
+bool clogin::listdatabases()
+{
+    emptyDatabaseList();
+    cdata* connection = manager();
+    if (!connection)
+        return false;
+    connection->SQLServer = cmbServer->currentText().trimmed();
+    connection->SQLUserName = txtUserName->text().trimmed();
+    connection->SQLDatabase.clear();
+    QString password = txtPassword->PasswordValue().trimmed();
+    connection->SetSQLPassword(password);
+    wipe(password);
+    if (!connection->OpenConnection())
+        return false;
+
+    ActiveSessionScope scope(dataSession());
+    if (!SQLSelect(databaseListStatement(), QStringLiteral("curBancos"), QStringLiteral("Erro ao recuperar os bancos."))) {
+        connection->CloseConnection();
+        return false;
+    }
+    QStringList names;
+    if (Cursor* list = dataSession().find(QStringLiteral("curBancos"))) {
+        list->scan([&](int row) {
+            names << list->valueAt(row, 0).toText();
+            return true;
+        });
+    }
+    dataSession().close(QStringLiteral("curBancos"));
+
+    QStringList qualifying;
+    for (const QString& name : names) {
+        // A database that cannot be probed (offline, no access) is left out
+        // without a word: the probe carries no message.
+        if (SQLSelect(databaseProbeStatement(name), QStringLiteral("curProbe"), QString())) {
+            const Cursor* probe = dataSession().find(QStringLiteral("curProbe"));
+            if (probe && probe->rowCount() > 0 && probe->columnCount() > 0
+                && probe->valueAt(probe->currentRow(), 0).toInt() == QualifyingColumnCount)
+                qualifying << name.trimmed();
+        }
+        dataSession().close(QStringLiteral("curProbe"));
+        // Keep the window painted between probes; user input waits.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    connection->CloseConnection();
+
+    if (qualifying.isEmpty()) {
+        MsgBox(QString::fromUtf8("Esse servidor não contém bancos com as tabelas necessárias."), 48, kTitle);
+        return true;
+    }
+    {
+        const QSignalBlocker block(cmbDatabase);
+        cmbDatabase->addItems(qualifying);
+    }
+    return true;
+}
+
+bool clogin::listnetworkservers()
+{
+    const std::optional<QStringList> found = platform::serverBrowser().listSqlServers();
+    if (!found)
+        return false;
+    servers_.replaceByDiscovery(*found);
+    attachServerList();
+    return true;
+}
+
+void clogin::refreshClicked()
+{
+    const QString remembered = cmbServer->currentText();
+    listnetworkservers();
+    const int index = servers_.refreshSelection(remembered);
+    if (index >= 0)
+        cmbServer->setCurrentIndex(index);
+    cmbServer->showdropdown();
+}
+
+void clogin::loginClicked()
+{
+    if (cmbServer->currentText().trimmed().isEmpty()) {
+        cmbServer->setFocus();
+        MsgBox(kNoServer, 16, kTitle);
+        return;
+    }
+    if (txtUserName->text().trimmed().isEmpty()) {
+        txtUserName->setFocus();
+        MsgBox(kNoUser, 16, kTitle);
+        return;
+    }
+    if (cmbDatabase->currentIndex() < 0 || cmbDatabase->currentText().trimmed().isEmpty()) {
+        MsgBox(kNoDatabase, 16, kTitle);
+        return;
+    }
+    // Whatever is still being typed is committed first.
+    txtPassword->setFocus();
+    bool ok = false;
+    if (login_) {
+        ok = login_(this);
+    } else if (Ajustor() && Ajustor()->mainWidget()) {
+        QMetaObject::invokeMethod(Ajustor()->mainWidget(), "Login", Q_RETURN_ARG(bool, ok), Q_ARG(QObject*, this));
+    }
+    if (!ok)
+        return;
+    finish(false);
+}
+
+void clogin::cancelClicked()
+{
+    finish(true);
+}
+
+void clogin::finish(bool cancel)
+{
+    Cancel = cancel;
+    ModalReturn = Cancel;
+    Closing = true;
+    hide();
+}
+
+void clogin::closeEvent(QCloseEvent* event)
+{
+    // Closed by the system: the same as leaving.
+    Cancel = Cancel || !isHidden();
+    ModalReturn = Cancel;
+    event->accept();
+}
+
+bool clogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+        if (enter && plain && w && (w == this || isAncestorOf(w))) {
+            // Enter only moves to "Entrar"; it never logs in by itself.
+            if (QWidget* target = cmdLogin->focusButton())
+                target->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return cform::eventFilter(watched, event);
+}
+
+std::optional<bool> showLoginDialog(QWidget* parent, clogin::LoginHandler handler)
+{
+    QPointer<clogin> dialog = new clogin(parent);
+    dialog->setLoginHandler(std::move(handler));
+    if (!dialog->build()) {
+        delete dialog;
+        return std::nullopt;
+    }
+    if (parent) {
+        const QRect area = parent->geometry();
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+    dialog->showmodal();
+    if (!dialog)
+        return std::nullopt;
+    const bool cancel = dialog->Unload();
+    delete dialog;
+    return cancel;
+}
+
+} // namespace ajustor
