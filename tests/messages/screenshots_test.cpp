@@ -46,6 +46,7 @@ TEST_F(Screenshots, MessageBoxes)
     };
     for (const auto& c : cases) {
         cmsgbox box(c.message, c.type, QStringLiteral("Atenção"), std::nullopt, std::nullopt, true, 0, main.get());
+        showActive(&box); // so that the focused button shows its focus frame
         EXPECT_TRUE(test::grabToPng(&box, path(c.file))) << c.file;
         box.hide();
     }

@@ -39,7 +39,7 @@ cprogressdialognew::cprogressdialognew(QWidget* parent)
 {
     setObjectName(QStringLiteral("cprogressdialognew"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("ajustor--cprogressdialognew { background: #ffffff; border: 1px solid #5b6b7c; }"));
+    setStyleSheet(QStringLiteral("#cprogressdialognew { background: #ffffff; border: 1px solid #5b6b7c; }"));
     setFixedSize(420, 172);
 
     image_ = picture(this, "Image", QStringLiteral("riroruveinformation.png"), QRect(14, 16, 48, 48));
