@@ -1,0 +1,176 @@
+// Connection-level behaviour: login outcomes, lost connections, a server
+// that is down, packet size, malformed replies.
+#include "tests/tds/odbc_probe.h"
+#include "tests/tds/tds_test_server.h"
+
+#include <gtest/gtest.h>
+
+using namespace ajustor;
+using namespace ajustor::tds;
+using namespace ajustor::tds::testing;
+
+namespace {
+
+bool isLostConnection(const QList<Diag>& diags)
+{
+    for (const Diag& d : diags)
+        if (d.state == "08S01" || d.state == "HY000" || (d.state == "01000" && d.native == 20017))
+            return true;
+    return false;
+}
+
+QString states(const QList<Diag>& diags)
+{
+    QStringList s;
+    for (const Diag& d : diags)
+        s << QString("%1/%2 %3").arg(d.state).arg(d.native).arg(d.text);
+    return s.join(" | ");
+}
+
+TEST(TdsConnection, LoginOutcomes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TdsTestServer&)> setup;
+        const char* user;
+        const char* password;
+        const char* database;
+        bool accepted;
+        int native; // the first server error when refused
+    };
+    const Case cases[] = {
+        {"any login", [](TdsTestServer&) {}, "u", "p", "db", true, 0},
+        {"all refused", [](TdsTestServer& s) { s.setLoginFailure(true); }, "u", "p", "db", false, 18456},
+        {"right password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "s3gredo", "db", true, 0},
+        {"wrong password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "outra", "db", false, 18456},
+        {"known database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "loja", true, 0},
+        {"unknown database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "Outra", false, 4060},
+    };
+    for (const Case& c : cases) {
+        TdsTestServer server;
+        ASSERT_TRUE(server.start());
+        c.setup(server);
+        OdbcProbe db;
+        EXPECT_EQ(db.connect(server.connectionString(c.database, c.user, c.password)), c.accepted) << c.name;
+        if (!c.accepted) {
+            const auto diags = db.connDiags();
+            ASSERT_FALSE(diags.isEmpty()) << c.name;
+            bool found = false;
+            for (const Diag& d : diags)
+                found = found || d.native == c.native;
+            EXPECT_TRUE(found) << c.name << ": " << states(diags).toStdString();
+        }
+        const auto logins = server.requests(Request::Kind::Login);
+        ASSERT_EQ(logins.size(), 1) << c.name;
+        EXPECT_EQ(logins[0].login.userName, c.user);
+    }
+}
+
+TEST(TdsConnection, DroppedConnectionFailsTheNextStatementThenReconnects)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    OdbcProbe db;
+    ASSERT_TRUE(db.connect(server.connectionString()));
+    ASSERT_EQ(server.openConnections(), 1);
+    server.dropAllConnections();
+    EXPECT_EQ(server.openConnections(), 0);
+    EXPECT_EQ(db.exec("select 1"), SQL_ERROR);
+    EXPECT_TRUE(isLostConnection(db.stmtDiags())) << states(db.stmtDiags()).toStdString();
+    EXPECT_EQ(db.exec("select 1"), SQL_ERROR);
+    EXPECT_TRUE(isLostConnection(db.stmtDiags())) << states(db.stmtDiags()).toStdString();
+
+    db.disconnect();
+    ASSERT_TRUE(db.connect(server.connectionString()));
+    EXPECT_EQ(db.exec("select 1"), SQL_NO_DATA);
+    EXPECT_EQ(server.requests(Request::Kind::Login).size(), 2);
+}
+
+TEST(TdsConnection, ScriptedDrops)
+{
+    struct Case {
+        const char* name;
+        Reply::Drop drop;
+        SQLRETURN first;      // what the scripted statement returns
+        bool answerReceived;  // whether its row arrived
+    };
+    const Case cases[] = {
+        {"before the reply", Reply::Drop::BeforeReply, SQL_ERROR, false},
+        {"in the middle of the reply", Reply::Drop::MidReply, SQL_ERROR, false},
+        {"after the reply", Reply::Drop::AfterReply, SQL_SUCCESS, true},
+    };
+    for (const Case& c : cases) {
+        TdsTestServer server;
+        ASSERT_TRUE(server.start());
+        ResultSet rs{{{"n", "int"}, {"t", "nvarchar(max)"}}, {}};
+        for (int i = 0; i < 2000; ++i)
+            rs.rows.append(Row{i, QString(40, 'z')});
+        Reply reply{rs};
+        reply.drop = c.drop;
+        server.on("select n", reply);
+        OdbcProbe db;
+        ASSERT_TRUE(db.connect(server.connectionString()));
+        const SQLRETURN r = db.exec("select n");
+        if (c.first == SQL_ERROR && r != SQL_ERROR) {
+            // A cut can also surface at the first fetch past the data received.
+            while (succeeded(db.fetch())) {
+            }
+            EXPECT_TRUE(isLostConnection(db.stmtDiags())) << c.name << ": " << states(db.stmtDiags()).toStdString();
+        } else {
+            EXPECT_EQ(r, c.first) << c.name;
+        }
+        if (c.answerReceived) {
+            EXPECT_EQ(db.rows().size(), 2000u) << c.name;
+        }
+        EXPECT_EQ(db.exec("select 2"), SQL_ERROR) << c.name;
+        EXPECT_TRUE(isLostConnection(db.stmtDiags())) << c.name << ": " << states(db.stmtDiags()).toStdString();
+    }
+}
+
+TEST(TdsConnection, DownServerRefusesUntilUp)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    OdbcProbe open;
+    ASSERT_TRUE(open.connect(server.connectionString()));
+    server.setDown(true);
+    EXPECT_EQ(open.exec("select 1"), SQL_ERROR);
+    OdbcProbe refused;
+    EXPECT_FALSE(refused.connect(server.connectionString()));
+    EXPECT_EQ(server.requests(Request::Kind::Login).size(), 1);
+    server.setDown(false);
+    OdbcProbe again;
+    EXPECT_TRUE(again.connect(server.connectionString()));
+    EXPECT_EQ(server.requests(Request::Kind::Login).size(), 2);
+}
+
+TEST(TdsConnection, MalformedReplyFailsTheStatement)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    server.on("lixo", Reply::malformed());
+    OdbcProbe db;
+    ASSERT_TRUE(db.connect(server.connectionString()));
+    EXPECT_EQ(db.exec("lixo"), SQL_ERROR);
+}
+
+TEST(TdsConnection, RepliesAreCutAtTheNegotiatedPacketSize)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    ResultSet rs{{{"t", "varchar(100)"}}, {}};
+    for (int i = 0; i < 300; ++i)
+        rs.rows.append(Row{QString("linha %1 ").arg(i).leftJustified(100, '.')});
+    server.on("rows", Reply{rs});
+    for (const char* size : {"4096", "8192", "32767"}) {
+        OdbcProbe db;
+        ASSERT_TRUE(db.connect(server.connectionString() + ";PacketSize=" + size)) << size;
+        ASSERT_TRUE(succeeded(db.exec("rows"))) << size;
+        const auto rows = db.rows();
+        ASSERT_EQ(rows.size(), 300u) << size;
+        EXPECT_EQ(rows[299][0], rs.rows[299][0].toText()) << size;
+        EXPECT_EQ(server.requests(Request::Kind::Login).last().login.packetSize, QString(size).toUInt());
+    }
+}
+
+} // namespace
