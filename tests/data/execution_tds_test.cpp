@@ -1,11 +1,14 @@
 // Statements through SQLSelect / SQLExecute against the scripted server.
 #include "tds_fixture.h"
 
+#include "data/csqlcommand.h"
 #include "shell/core/cursor.h"
 
 using namespace ajustor;
 using namespace ajustor::tds;
 using ajustor::test::DataTds;
+using ajustor::test::serverError;
+using ajustor::test::serverInfo;
 
 namespace {
 
@@ -15,7 +18,7 @@ TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff)
 {
     server.on("select * from t",
               Reply{ResultSet{{{"id", "int"}, {"name", "varchar(20)"}}, {{1, "um"}, {2, "dois"}}}});
-    ASSERT_TRUE(SQLSelect("select * from t", "curT", "Erro"));
+    ASSERT_TRUE(SQLSelect("select * from t", " curT ", "Erro"));
     EXPECT_EQ(sent(), (QStringList{"SET NOCOUNT ON", "select * from t", "SET NOCOUNT OFF"}));
     Cursor* c = session.current();
     ASSERT_NE(c, nullptr);
@@ -26,6 +29,261 @@ TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff)
     EXPECT_EQ(c->field("id"), Value(qint64(1)));
     EXPECT_EQ(c->field("NAME"), Value("um"));
     EXPECT_TRUE(box.shown().empty());
+    EXPECT_FALSE(server.attentionSeen());
+}
+
+TEST_F(Execution, EveryColumnTypeTheProgramReads)
+{
+    const QByteArray bytes("\x00\x01\xff", 3);
+    const QString longText = QString(20000, QChar('x')) + QString::fromUtf8("ção");
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 7, 123));
+    Currency money;
+    money.scaled = 123456789; // 12345.6789
+    server.on("select types",
+              Reply{ResultSet{{{"i", "int"},
+                               {"b", "bit"},
+                               {"v", "varchar(30)"},
+                               {"n", "nvarchar(40)"},
+                               {"m", "varchar(max)"},
+                               {"d", "datetime"},
+                               {"x", "numeric(18,4)"},
+                               {"s", "sysname"},
+                               {"y", "money"},
+                               {"q", "varbinary(10)"},
+                               {"big", "bigint"}},
+                              {{42, true, "texto", QString::fromUtf8("ação €"), longText, when, 3.25, "dbo.T",
+                                money, bytes, qint64(1) << 40},
+                               {Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+                                Value(), Value()}}}});
+    ASSERT_TRUE(SQLSelect("select types", "curTypes", "Erro"));
+    Cursor* c = session.find("curTypes");
+    ASSERT_NE(c, nullptr);
+    struct Expect {
+        const char* name;
+        QChar type;
+        int width;
+        Value first;
+    };
+    const Expect expected[] = {
+        {"i", 'I', 4, Value(qint64(42))},
+        {"b", 'L', 1, Value(true)},
+        {"v", 'C', 30, Value("texto")},
+        {"n", 'C', 40, Value(QString::fromUtf8("ação €"))},
+        {"m", 'M', 0, Value(longText)},
+        {"d", 'T', 8, Value(when)},
+        {"x", 'N', -1, Value(3.25)},
+        {"s", 'C', 128, Value("dbo.T")},
+        {"y", 'Y', -1, Value(money)},
+        {"q", 'Q', 10, Value(bytes)},
+        {"big", 'I', 8, Value(qint64(1) << 40)},
+    };
+    ASSERT_EQ(c->columnCount(), int(std::size(expected)));
+    c->goTop();
+    for (int i = 0; i < c->columnCount(); ++i) {
+        const Expect& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(c->columns()[i].name, e.name);
+        EXPECT_EQ(c->columns()[i].type, e.type);
+        if (e.width >= 0) {
+            EXPECT_EQ(c->columns()[i].width, e.width);
+        }
+        EXPECT_EQ(c->valueAt(c->currentRow(), i), e.first);
+        EXPECT_TRUE(c->isNullAt(c->currentRow() + 1, i));
+    }
+}
+
+TEST_F(Execution, CursorNamesAndWhatBecomesCurrent)
+{
+    server.on("select 1", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
+    server.on("select 2", Reply{ResultSet{{{"b", "int"}}, {{2}, {3}}}});
+    server.on("update t", Reply{RowCount{7}});
+    server.on("bad", Reply{serverError(208, "Invalid object name 't'.")});
+
+    ASSERT_TRUE(SQLSelect("select 1"));
+    ASSERT_NE(session.current(), nullptr);
+    const QString generated = session.current()->alias();
+    EXPECT_TRUE(generated.startsWith("__")) << generated.toStdString();
+
+    ASSERT_TRUE(SQLSelect("select 1", "curA"));
+    ASSERT_TRUE(SQLSelect("select 2", "curA")); // the older curA is closed first
+    EXPECT_EQ(session.aliases().count("curA"), 1);
+    EXPECT_TRUE(session.find("curA")->hasField("b"));
+    EXPECT_EQ(ROWCOUNT(), 2);
+
+    // A statement without a row set: true, no cursor, _ROWCOUNT kept.
+    EXPECT_TRUE(SQLSelect("update t", "curU"));
+    EXPECT_FALSE(session.isOpen("curU"));
+    EXPECT_EQ(ROWCOUNT(), 2);
+
+    // bKeepAlias: the cursor current before stays current, success or not.
+    session.select(generated);
+    EXPECT_TRUE(SQLSelect("select 1", "curK", {}, false, true));
+    EXPECT_EQ(session.current()->alias(), generated);
+    EXPECT_FALSE(SQLSelect("bad", "curK2", {}, false, true));
+    EXPECT_EQ(session.current()->alias(), generated);
+    EXPECT_TRUE(SQLSelect("select 1", "curK"));
+    EXPECT_EQ(session.current()->alias(), "curK");
+}
+
+TEST_F(Execution, OnlyTheFirstRowSetOfABatchBecomesACursor)
+{
+    server.on("two sets", Reply{ResultSet{{{"a", "int"}}, {{1}}}, ResultSet{{{"b", "int"}}, {{2}, {3}}}});
+    ASSERT_TRUE(SQLSelect("two sets", "curTwo"));
+    Cursor* c = session.find("curTwo");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->hasField("a"));
+    EXPECT_EQ(c->rowCount(), 1);
+    EXPECT_FALSE(server.attentionSeen());
+}
+
+TEST_F(Execution, FailedQueryLeavesNocountOn)
+{
+    server.on("bad", Reply{serverError(208, "Invalid object name 't'.")});
+    EXPECT_FALSE(SQLSelect("bad", "curX"));
+    EXPECT_EQ(sent(), (QStringList{"SET NOCOUNT ON", "bad"}));
+    EXPECT_FALSE(session.isOpen("curX"));
+}
+
+// What the error message shows for the message text a caller passes.
+TEST_F(Execution, ErrorMessageLayoutByMessageText)
+{
+    server.on("bad", Reply{serverError(208, "Invalid object name 'x'.")});
+    struct Case {
+        QString addMessage;
+        bool shown;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Erro ao recuperar os bancos.", true,
+         "Erro ao recuperar os bancos.\r\r\r2147217900 - Invalid object name 'x'."},
+        {"", true, "\r2147217900 - Invalid object name 'x'."},
+        {QString(), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addMessage.toStdString());
+        box.clear();
+        EXPECT_FALSE(SQLExecute("bad", c.addMessage));
+        EXPECT_FALSE(SQLSelect("bad", "curE", c.addMessage));
+        ASSERT_EQ(box.shown().size(), c.shown ? 2u : 0u);
+        for (const MsgBoxRequest& m : box.shown()) {
+            EXPECT_EQ(m.message, c.message);
+            EXPECT_EQ(m.dialogType, 16);
+            EXPECT_EQ(m.title, "Atenção");
+            EXPECT_TRUE(m.bold);
+            EXPECT_EQ(m.eventId, 3);
+            EXPECT_FALSE(m.font.has_value());
+            EXPECT_FALSE(m.size.has_value());
+        }
+    }
+}
+
+// Which answers make a statement fail, and what the message then lists.
+TEST_F(Execution, ServerAnswersAndTheirOutcome)
+{
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool ok;
+        QString lines; // what follows "E\r\r"; empty: no message
+    };
+    const Case cases[] = {
+        {"error before any result", Reply{serverError(2627, "Violation of PRIMARY KEY.")}, false,
+         "\r2147217900 - Violation of PRIMARY KEY."},
+        {"several errors", Reply{serverError(1, "primeiro"), serverError(2, "segundo")}, false,
+         "\r2147217900 - primeiro\r2147217900 - segundo"},
+        {"information is left out", Reply{serverInfo(0, "aviso"), serverError(3, "falha")}, false,
+         "\r2147217900 - falha"},
+        {"information only", Reply{serverInfo(5701, "Changed database context.")}, true, {}},
+        {"error after a row count", Reply{RowCount{3}, serverError(50000, "depois"), RowCount{1}}, true, {}},
+        {"error after a row set", Reply{ResultSet{{{"a", "int"}}, {{1}}}, serverError(50000, "depois")}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("batch", c.reply);
+        box.clear();
+        EXPECT_EQ(SQLExecute("batch", "E"), c.ok);
+        EXPECT_EQ(SQLSelect("batch", "curB", "E"), c.ok);
+        if (c.lines.isEmpty()) {
+            EXPECT_TRUE(box.shown().empty());
+        } else {
+            ASSERT_EQ(box.shown().size(), 2u);
+            EXPECT_EQ(box.shown()[0].message, "E\r\r" + c.lines);
+            EXPECT_EQ(box.shown()[1].message, "E\r\r" + c.lines);
+        }
+        EXPECT_FALSE(server.attentionSeen());
+    }
+}
+
+// The rest of a batch after its first result is read, never cancelled: the
+// server sees no attention and the connection serves the next statement.
+TEST_F(Execution, RestOfABatchIsReadToItsEnd)
+{
+    Reply longBatch;
+    longBatch.items.append(RowCount{1});
+    for (int i = 0; i < 2000; ++i) {
+        longBatch.items.append(RowCount{i});
+        if (i % 100 == 0)
+            longBatch.items.append(serverError(50000, QStringLiteral("falha %1").arg(i)));
+    }
+    longBatch.items.append(ResultSet{{{"fim", "varchar(10)"}}, {{"fim"}}});
+    server.on("compat", longBatch);
+    server.on("select 1", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
+    EXPECT_TRUE(SQLExecute("compat", "E"));
+    EXPECT_TRUE(box.shown().empty());
+    EXPECT_FALSE(server.attentionSeen());
+    EXPECT_TRUE(SQLSelect("select 1", "curAfter", "E"));
+    EXPECT_EQ(session.find("curAfter")->rowCount(), 1);
+}
+
+TEST_F(Execution, BrokenAnswersFailClearly)
+{
+    struct Case {
+        const char* name;
+        Reply reply;
+    };
+    Reply mid{ResultSet{{{"a", "varchar(100)"}}, QList<Row>(5000, Row{QString(90, 'x')})}};
+    mid.drop = Reply::Drop::MidReply;
+    const Case cases[] = {
+        {"malformed packet", Reply::malformed()},
+        {"closed before answering", Reply::dropConnection()},
+        {"closed in the middle of a row set", mid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("broken", c.reply);
+        EXPECT_FALSE(SQLSelect("broken", "curBroken", "E"));
+        EXPECT_FALSE(session.isOpen("curBroken"));
+        // The next statement finds the link gone and re-opens it silently;
+        // the one after runs.
+        server.on("broken", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
+        SQLSelect("broken", "curBroken");
+        EXPECT_TRUE(SQLSelect("broken", "curBroken", "E"));
+        EXPECT_TRUE(terminations.empty());
+    }
+}
+
+TEST_F(Execution, OddStatementTexts)
+{
+    const QString big = QStringLiteral("select '") + QString(1 << 20, 'a') + QStringLiteral("'");
+    server.addRule(Rule::when([](const Request& r) { return r.text.size() > 1000000; },
+                              Reply{ResultSet{{{"n", "int"}}, {{1}}}}));
+    EXPECT_TRUE(SQLSelect(big, "curBig", "E"));
+    EXPECT_TRUE(sent().contains(big));
+
+    // Unbalanced quotes and brackets go to the server as they are, and its
+    // error is shown.
+    server.on("select 'abc", Reply{serverError(105, "Unclosed quotation mark after the character string 'abc'.")});
+    EXPECT_FALSE(SQLExecute("select 'abc", "E"));
+    ASSERT_EQ(box.shown().size(), 1u);
+    EXPECT_TRUE(box.shown()[0].message.contains("Unclosed quotation mark"));
+
+    // A NUL inside the text: whatever the driver makes of it, the answer is
+    // a plain result, not a crash.
+    const QString withNul = QStringLiteral("select 1") + QChar(0) + QStringLiteral(" x");
+    SQLExecute(withNul);
+    server.on("select 1", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
+    SQLSelect("select 1", "curN");
+    EXPECT_TRUE(SQLSelect("select 1", "curN"));
 }
 
 } // namespace
