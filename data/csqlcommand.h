@@ -43,7 +43,11 @@ public:
     /// numbered entries (when strAddMessage is not null) and returns false.
     bool VerifyConnectionError(const QString& strAddMessage);
     /// Replaces Ajustor().Data()->SQLOutput by the values of the command's
-    /// output and input-output parameters whose names are defined.
+    /// output and input-output parameters whose names are defined. Values
+    /// come back from the server for procedure calls written with the ODBC
+    /// call escape ("{call p(?@x)}", "{?@r = call p(?x)}"); FreeTDS sends any
+    /// other statement with parameters through sp_executesql, which returns
+    /// none, so there the value published is the value that was sent.
     void RetrieveOutputParameters(const SqlCommand& command);
 
     /// Scans the command's text for markers and appends one typed parameter

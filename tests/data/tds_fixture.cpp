@@ -39,7 +39,7 @@ tds::Request DataTds::lastStatement() const
     const QList<tds::Request> all = server.requests();
     for (qsizetype i = all.size() - 1; i >= 0; --i) {
         const tds::Request& r = all[i];
-        if ((r.kind == tds::Request::Kind::Batch || r.kind == tds::Request::Kind::Rpc) && !r.text.trimmed().isEmpty())
+        if ((r.kind == tds::Request::Kind::Batch && !r.text.trimmed().isEmpty()) || r.kind == tds::Request::Kind::Rpc)
             return r;
     }
     return {};
