@@ -1,0 +1,280 @@
+// The main window driven as a user does: its controls, the problem grid, the
+// detail toggle, the export and the way out. Screenshots go to
+// $AJUSTOR_SCREENSHOT_DIR when it is set.
+#include "compat_fixture.h"
+
+#include "compat/compatbatch.h"
+#include "compat/compatibilizer.h"
+#include "shell/core/cursor.h"
+#include "tests/support/grab.h"
+#include "ui/messages/cprogressdialognew.h"
+#include "ui/messages/cwindowsnew.h"
+#include "ui/messages/progress.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace ajustor;
+using namespace ajustor::tds;
+using ajustor::test::CompatTds;
+
+namespace {
+
+const QString kFailureQuery =
+    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group by "
+    "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void shoot(QWidget* w, const char* name)
+{
+    const QString folder = ajustor::test::screenshotDir();
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(ajustor::test::grabToPng(w, folder + "/" + name));
+    }
+}
+
+class MainWindowGui : public CompatTds {
+protected:
+    void SetUp() override
+    {
+        CompatTds::SetUp();
+        ASSERT_TRUE(login());
+        window->Server = "loja-servidor";
+        window->Database = "loja_centro";
+        window->initialize();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <typename T>
+    T* control(const char* name)
+    {
+        T* c = window->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+    void runWithProblems()
+    {
+        server.on(compatibilizationBatch(), Reply{RowCount{2}});
+        server.on(QString::fromLatin1(compatsql::kFailureTableExists), Reply{ResultSet{{{"object_id", "int"}}, {Row{1}}}});
+        server.on(kFailureQuery,
+                  Reply{ResultSet{{{"sch_name", "sysname"}, {"obj_name", "sysname"}, {"stmt", "varchar(max)"}, {"msg", "varchar(1000)"}},
+                                  {Row{"dbo", "prc_baixa_título", "create procedure dbo.prc_baixa_título\r\nas\r\nraiserror 30002 @msg",
+                                       "prc_baixa_título -- Incorrect syntax near '30002'."},
+                                   Row{"vendas", "tr_pedido", "create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'Não'",
+                                       "tr_pedido -- Incorrect syntax near '30002'."}}}});
+        box.answer(IDYES);
+        click(control<QPushButton>("cmdCompatibilizar"));
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowGui, ControlsAndCaptions)
+{
+    EXPECT_EQ(window->windowTitle(), "Compatibilizar Microsoft SQL Server");
+    EXPECT_EQ(window->size(), QSize(918, 672));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->objectName(), "ajustor");
+    EXPECT_EQ(Ajustor(), static_cast<AppContext*>(window.get()));
+
+    const std::vector<std::pair<const char*, QString>> captions = {
+        {"lblServidorCaption", "Servidor:"},      {"lblServidor", "LOJA-SERVIDOR"},
+        {"lblBancoDadosCaption", "Banco de Dados:"}, {"lblBancoDados", "LOJA_CENTRO"},
+        {"lblVersaoCaption", "Versão ERP:"},     {"lblObjetos", "Objetos com Problemas"},
+        {"lblConteudo", "Conteúdo do Objeto"},   {"lblDescricao", "Descrição do Problema"},
+        {"lblSaibaMais", "Saiba mais"},
+    };
+    for (const auto& [name, text] : captions)
+        EXPECT_EQ(control<QLabel>(name)->text(), text) << name;
+    EXPECT_FALSE(control<QLabel>("lblVersaoCaption")->isVisible());
+    EXPECT_FALSE(control<QLabel>("lblVersao")->isVisible());
+
+    const std::vector<std::pair<const char*, QString>> buttons = {
+        {"cmdCompatibilizar", "Compatibilizar Banco de Dados"}, {"cmdExportar", "Exportar Log"}, {"cmdSair", "Sair"}};
+    for (const auto& [name, text] : buttons) {
+        EXPECT_EQ(control<QPushButton>(name)->text(), text);
+        EXPECT_TRUE(control<QPushButton>(name)->isEnabled());
+    }
+    EXPECT_EQ(control<QPushButton>("cmdCompatibilizar")->toolTip(), "Compatibilizar Banco de Dados");
+
+    auto* grid = control<QTableView>("grdErros");
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Schema");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Objeto");
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(grid->verticalHeader()->isVisible());
+    EXPECT_EQ(grid->palette().color(QPalette::Inactive, QPalette::Highlight),
+              grid->palette().color(QPalette::Active, QPalette::Highlight));
+    shoot(window.get(), "mainwindow-fresh.png");
+
+    // The hyperlink label toggles the explanatory picture on every click.
+    auto* link = control<QLabel>("lblSaibaMais");
+    auto* detail = control<QLabel>("imgDetalhe");
+    for (int i = 0; i < 4; ++i) {
+        click(link);
+        const bool shown = i % 2 == 0;
+        EXPECT_EQ(detail->isVisible(), shown);
+        EXPECT_EQ(link->text(), shown ? "Ocultar informações" : "Saiba mais");
+    }
+}
+
+TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow)
+{
+    runWithProblems();
+    auto* grid = control<QTableView>("grdErros");
+    auto* content = control<QPlainTextEdit>("edtConteudo");
+    auto* description = control<QPlainTextEdit>("edtDescricao");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "prc_baixa_título");
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), "vendas");
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_TRUE(content->toPlainText().startsWith("create procedure dbo.prc_baixa_título"));
+    EXPECT_EQ(description->toPlainText(), "prc_baixa_título -- Incorrect syntax near '30002'.");
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_TRUE(content->toPlainText().startsWith("create trigger tr_pedido"));
+    EXPECT_EQ(description->toPlainText(), "tr_pedido -- Incorrect syntax near '30002'.");
+    Cursor* list = window->dataSession().find("curErrosScript");
+    EXPECT_EQ(list->field("obj_name").toText(), "tr_pedido");
+
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(description->toPlainText(), "prc_baixa_título -- Incorrect syntax near '30002'.");
+
+    click(control<QLabel>("lblSaibaMais"));
+    shoot(window.get(), "mainwindow-problems-detail.png");
+
+    ShowProgress("Este procedimento pode demorar alguns minutos !", 2, QStringLiteral("Aguarde"),
+                 "Verificando e Compatilizando o Banco de Dados", true);
+    if (cprogressdialognew* p = cwindowsnew::ProgressDialog())
+        shoot(p, "progress-step1.png");
+    ShowProgress();
+}
+
+TEST_F(MainWindowGui, ExportWritesTheLogByteForByte)
+{
+    const QString path = dir.filePath("erros.LOG");
+    // Nothing to save before a run.
+    window->queueFileChoice(path);
+    click(control<QPushButton>("cmdExportar"));
+    EXPECT_EQ(messages(), QStringList{"Não há informações a serem salvas !"});
+    EXPECT_FALSE(QFile::exists(path));
+    MainWindow::clearFileChoices();
+
+    runWithProblems();
+    box.clear();
+    MainWindow::queueFileChoice(QString()); // the chooser cancelled
+    click(control<QPushButton>("cmdExportar"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(messages().isEmpty());
+
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    MainWindow::queueFileChoice(path);
+    click(control<QPushButton>("cmdExportar"));
+    EXPECT_TRUE(messages().isEmpty());
+
+    const QByteArray rule = QByteArray(164, '-') + "\r\n\r\n";
+    const QByteArray expected =
+        "SCHEMA BANCO DE DADOS\t: dbo\r\n\r\n"
+        "OBJETO COM PROBLEMA\t: prc_baixa_t\xEDtulo\r\n\r\n"
+        "DESCRI\xC7\xC3O DO PROBLEMA\t: prc_baixa_t\xEDtulo -- Incorrect syntax near '30002'.\r\n\r\n"
+        "CONTE\xDA" "DO DO OBJETO\t\t: create procedure dbo.prc_baixa_t\xEDtulo\r\nas\r\nraiserror 30002 @msg\r\n\r\n"
+        + rule +
+        "SCHEMA BANCO DE DADOS\t: vendas\r\n\r\n"
+        "OBJETO COM PROBLEMA\t: tr_pedido\r\n\r\n"
+        "DESCRI\xC7\xC3O DO PROBLEMA\t: tr_pedido -- Incorrect syntax near '30002'.\r\n\r\n"
+        "CONTE\xDA" "DO DO OBJETO\t\t: create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'N\xE3o'\r\n\r\n"
+        + rule;
+    EXPECT_EQ(readFile(path), expected);
+
+    // A typed name without extension gets ".LOG".
+    MainWindow::queueFileChoice(dir.filePath("sem_extensao"));
+    click(control<QPushButton>("cmdExportar"));
+    EXPECT_EQ(readFile(dir.filePath("sem_extensao.LOG")), expected);
+
+    // A folder that cannot be written: the user is told, nothing is claimed.
+    MainWindow::queueFileChoice(dir.filePath("nao/existe/erros.LOG"));
+    click(control<QPushButton>("cmdExportar"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(box.shown()[0].dialogType, 16);
+}
+
+TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection)
+{
+    ASSERT_TRUE(window->Data()->Connection.isOpen());
+    click(control<QPushButton>("cmdSair"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Data()->Connection.isOpen());
+    EXPECT_EQ(Ajustor(), nullptr);
+}
+
+TEST_F(CompatTds, LoadAndInitFailures)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool built;
+        QString message;
+        int dialogType;
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {"no temporary folder", [this] { system->noTemp = true; }, false,
+         "Erro procurando diretório temporário do usuário.\rO sistema não pode continuar.", 16, "Erro"},
+        {"no application-data folder", [this] { system->noAppData = true; }, false,
+         "Erro ao tentar recuperar o diretório de dados do sistema operacional.", 16, "Atenção"},
+        {"application-data folder missing on disk", [this] { system->appDataMissing = true; }, true, QString(), 0, {}},
+        {"credential component fails", [] { StringBuffer::setFailCreationForTests(true); }, true,
+         "Não foi possível iniciar o componente de segurança.", 16, "Erro criando componente"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        system = std::make_unique<ajustor::test::FakeSystem>(dir.path());
+        platform::setSystemInfo(system.get());
+        c.arrange();
+        box.clear();
+        window = std::make_unique<MainWindow>(dir.filePath("sys") + "/", "IND", true);
+        StringBuffer::setFailCreationForTests(false);
+        EXPECT_EQ(window->isBuilt(), c.built);
+        if (c.message.isNull()) {
+            EXPECT_TRUE(messages().isEmpty());
+        } else {
+            ASSERT_FALSE(messages().isEmpty());
+            EXPECT_TRUE(messages()[0].contains(c.message)) << messages()[0].toStdString();
+            EXPECT_EQ(box.shown()[0].dialogType, c.dialogType);
+            EXPECT_EQ(box.shown()[0].title, c.title);
+        }
+        if (c.built) {
+            EXPECT_EQ(window->AppContext::SysTempDir, dir.filePath("sys") + "/Temp");
+            EXPECT_TRUE(QFileInfo(window->AppContext::SysTempDir).isDir());
+            EXPECT_EQ(window->AppContext::WinTempDir, dir.path() + "/temp/");
+            EXPECT_EQ(window->AppContext::AppDataDir,
+                      system->appDataMissing ? window->AppContext::WinTempDir : dir.path() + "/appdata/");
+            EXPECT_EQ(window->size(), QSize(918, 672));
+            EXPECT_TRUE(window->AppContext::Initializing);
+        }
+    }
+}
