@@ -202,6 +202,12 @@ TEST_F(MsgBoxWindow, LaysItselfOutToTheText)
     EXPECT_EQ(box->findChild<QPlainTextEdit*>("edtMessage")->toPlainText(),
               QString(box->displayedMessage()).replace(QChar(13), QChar(10)));
 
+    // A huge message lays out and keeps every character.
+    const QString huge = QStringLiteral("0123456789").repeated(10000);
+    auto big = makeBox(huge, 16, main.get());
+    EXPECT_EQ(big->displayedMessage().remove(QChar(13)), huge);
+    EXPECT_LE(big->width(), qRound(0.9 * 600));
+
     auto plain = makeBox(QStringLiteral("Sem ícone"), 0, main.get());
     EXPECT_TRUE(plain->findChild<QLabel*>("imgIcon")->isHidden());
     EXPECT_EQ(plain->findChild<QPlainTextEdit*>("edtMessage")->x(), 14);

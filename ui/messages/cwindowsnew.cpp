@@ -32,7 +32,7 @@ void centre(QWidget* w)
 cprogressdialognew* cwindowsnew::ProgressDialog() { return qobject_cast<cprogressdialognew*>(globalObject(kName)); }
 
 bool cwindowsnew::showprogress(const QString& text, int maximum, const std::optional<QString>& title,
-                               const QString& additionalMessage, bool /*noLog: accepted, no effect*/)
+                               const QString& additionalMessage, bool /*noLog: accepted, no effect*/) const
 {
     // 1. Closing.
     if (text.isEmpty() && additionalMessage.isEmpty()) {
