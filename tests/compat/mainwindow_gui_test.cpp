@@ -12,6 +12,7 @@
 #include "ui/messages/progress.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -49,6 +50,13 @@ protected:
     void SetUp() override
     {
         CompatTds::SetUp();
+        // The pictures are laid out beside the test executables.
+        const QString bin = qEnvironmentVariable("AJUSTOR_TEST_BIN");
+        if (!bin.isEmpty() && QFileInfo(bin + "/Icos").isDir()) {
+            window.reset();
+            window = std::make_unique<MainWindow>(bin + "/", "IND", true);
+            ASSERT_TRUE(window->isBuilt());
+        }
         ASSERT_TRUE(login());
         window->Server = "loja-servidor";
         window->Database = "loja_centro";
