@@ -27,8 +27,10 @@ SqlErrorList errorsFromDiagnostics(const QList<odbc::DiagRecord>& records)
         e.sqlState = r.sqlState;
         e.nativeError = r.nativeError;
         e.description = stripDriverPrefixes(r.message);
-        // The driver marks what the server itself said with "[SQL Server]".
-        const bool fromServer = r.message.contains(QLatin1String("[SQL Server]"));
+        // The driver marks what the server itself said with "[SQL Server]";
+        // the server numbers its messages, the driver's link errors carry 0.
+        const bool fromServer = r.message.contains(QLatin1String("[SQL Server]")) && r.nativeError != 0 &&
+                                !odbc::isConnectionLost({r});
         const bool informational = r.sqlState.startsWith(QLatin1String("01"));
         if (fromServer)
             e.number = informational ? 0 : kServerErrorNumber;
