@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <ostream>
 #include <sql.h>
 #include <sqlext.h>
 #include <vector>
@@ -60,3 +61,6 @@ private:
 inline bool succeeded(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
 } // namespace ajustor::tds::testing
+
+// Readable QString output in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -174,3 +174,48 @@ TEST(TdsConnection, RepliesAreCutAtTheNegotiatedPacketSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    OdbcProbe db;
+    ASSERT_TRUE(db.connect(server.connectionString()));
+    ASSERT_TRUE(succeeded(SQLSetConnectAttr(db.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    server.on("update t", Reply{RowCount{1}});
+    ASSERT_TRUE(succeeded(db.exec("update t")));
+    ASSERT_TRUE(succeeded(SQLEndTran(SQL_HANDLE_DBC, db.dbc(), SQL_COMMIT)));
+    ASSERT_TRUE(succeeded(db.exec("update t")));
+    // A commit the server refuses fails the client's commit.
+    Error refused;
+    refused.number = 3902;
+    refused.message = "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.";
+    server.on("COMMIT TRANSACTION", Reply{refused});
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, db.dbc(), SQL_COMMIT), SQL_ERROR);
+    ASSERT_TRUE(succeeded(SQLEndTran(SQL_HANDLE_DBC, db.dbc(), SQL_ROLLBACK)));
+    ASSERT_TRUE(succeeded(SQLSetConnectAttr(db.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)));
+    ASSERT_TRUE(succeeded(db.exec("update t")));
+
+    QStringList seen;
+    QList<quint64> batchTx;
+    for (const Request& r : server.requests()) {
+        if (r.kind == Request::Kind::Transaction)
+            seen << r.text;
+        if (r.kind == Request::Kind::Batch) {
+            seen << r.text;
+            batchTx << r.transaction;
+        }
+    }
+    // Turning autocommit back on makes the driver roll back once more.
+    EXPECT_EQ(seen, QStringList({"BEGIN TRANSACTION", "update t", "COMMIT TRANSACTION", "update t", "COMMIT TRANSACTION",
+                                 "ROLLBACK TRANSACTION", "ROLLBACK TRANSACTION", "update t"}));
+    ASSERT_EQ(batchTx.size(), 3);
+    EXPECT_NE(batchTx[0], 0u);
+    EXPECT_NE(batchTx[1], 0u);
+    EXPECT_NE(batchTx[0], batchTx[1]);
+    EXPECT_EQ(batchTx[2], 0u);
+}
+
+} // namespace

@@ -306,6 +306,7 @@ bool Session::handleBatch(const QByteArray& body)
     Request req;
     req.kind = Request::Kind::Batch;
     req.connection = id_;
+    req.transaction = readTransactionDescriptor(body);
     req.text = r.utf16(r.remaining() / 2);
     return answer(req);
 }
@@ -319,6 +320,7 @@ bool Session::handleRpc(const QByteArray& body)
     Request req;
     req.kind = Request::Kind::Rpc;
     req.connection = id_;
+    req.transaction = readTransactionDescriptor(body);
     const quint16 nameLen = r.u16();
     if (nameLen == 0xFFFF) {
         req.procId = r.u16();
@@ -375,6 +377,7 @@ bool Session::handleTransaction(const QByteArray& body)
     Request req;
     req.kind = Request::Kind::Transaction;
     req.connection = id_;
+    req.transaction = current;
     switch (type) {
     case 5: req.text = QStringLiteral("BEGIN TRANSACTION"); break;
     case 7: req.text = QStringLiteral("COMMIT TRANSACTION"); break;

@@ -153,6 +153,8 @@ struct Request {
     int procId = 0;      ///< the procedure id when sent by id, else 0
     QList<Parameter> parameters;
     LoginInfo login;     ///< Login only
+    /// The transaction descriptor the request carried; 0 outside a transaction.
+    quint64 transaction = 0;
 
     /// The parameter of that name (case-insensitive), also among the names
     /// boundParameters() gives; nullopt when absent.
