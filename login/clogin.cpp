@@ -251,7 +251,9 @@ bool clogin::serverChanged()
 bool clogin::authenticationHandling()
 {
     const QString mode = cmbAuthentication->valueText();
-    if (authRemembered_ && *authRemembered_ == mode)
+    // Also acts when a mode was applied but its fetch failed and the user
+    // went back: the fields must follow the mode shown.
+    if (authRemembered_ && *authRemembered_ == mode && appliedMode_ == mode)
         return true;
     const bool remembered = authRemembered_.has_value();
     if (remembered)
@@ -262,6 +264,7 @@ bool clogin::authenticationHandling()
     cdata* connection = manager();
     if (connection)
         connection->SQLTrustedConnection = mode == QLatin1String("2");
+    appliedMode_ = mode;
 
     if (remembered && mode == QLatin1String("2")) {
         if (!connection)

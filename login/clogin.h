@@ -95,6 +95,7 @@ private:
     QWidget* pgPrincipal = nullptr;
     ServerList servers_;
     std::optional<QString> authRemembered_;
+    QString appliedMode_; // the mode whose field states and flag are in place
     LoginHandler login_;
 };
 

@@ -1,0 +1,421 @@
+// The login dialog driven as a user would, against the scripted TDS server,
+// with the registry store on a temporary folder and the Browser stand-in on
+// loopback.
+#include "data/cdata.h"
+#include "login/clogin.h"
+#include "login/logincombobox.h"
+#include "platform/registry.h"
+#include "shell/core/appcontext.h"
+#include "tests/login/browser_responder.h"
+#include "tests/support/msgbox_recorder.h"
+#include "tests/support/test_context.h"
+#include "tests/tds/tds_test_server.h"
+#include "ui/framework/cbuttonimage.h"
+#include "ui/framework/clabel.h"
+#include "ui/framework/hyperlinklabel.h"
+#include "ui/framework/coptionbutton.h"
+#include "ui/lookup/ctextbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace ajustor;
+
+namespace {
+
+const QString kList = "Select Name From Master.DBO.SysDatabases Order By Name";
+
+tds::Reply countReply(int n)
+{
+    return tds::Reply{tds::ResultSet{{{"Total", "int"}}, {{n}}}};
+}
+
+class LoginDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        store = platform::makeFileRegistry(registryDir.path());
+        platform::setRegistry(store.get());
+        initRegistryKeys();
+        context.data = &data;
+        server.on(kList, tds::Reply{tds::ResultSet{{{"Name", "sysname"}},
+                                                   {{"ERP]X"}, {"LOJA"}, {"NOVE"}, {"OFFLINE"}, {"VAZIO"}}}});
+        server.addRule(tds::Rule::regex(R"(From \[LOJA\]\.DBO)", countReply(8)));
+        server.addRule(tds::Rule::regex(R"(From \[ERP\]\]X\]\.DBO)", countReply(8)));
+        server.addRule(tds::Rule::regex(R"(From \[NOVE\]\.DBO)", countReply(9)));
+        server.addRule(tds::Rule::regex(R"(From \[VAZIO\]\.DBO)", countReply(0)));
+        tds::Error offline;
+        offline.number = 942;
+        offline.message = "Database 'OFFLINE' cannot be opened because it is offline.";
+        server.addRule(tds::Rule::regex(R"(From \[OFFLINE\]\.DBO)", tds::Reply{offline}));
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        platform::setRegistry(nullptr);
+        qunsetenv("AJUSTOR_SQLBROWSER_TARGETS");
+    }
+
+    QString serverName() const { return QStringLiteral("127.0.0.1,%1").arg(server.port()); }
+
+    void provision(const QString& key, const QByteArray& values)
+    {
+        const QString dir = registryDir.path() + "/HKEY_CURRENT_USER/" + QString(key).replace('\\', '/');
+        QDir().mkpath(dir);
+        QFile f(dir + "/values.reg");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(values);
+    }
+    void provisionStore(const QString& user = "ADMIN", const QString& database = "LOJA")
+    {
+        provision(registryKeys().cRegisterPOS,
+                  ("\"Server\"=\"" + serverName() + "\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"" + user
+                   + "\"\n\"Database\"=\"" + database + "\"\n")
+                      .toUtf8());
+    }
+    void open()
+    {
+        dialog = std::make_unique<clogin>();
+        dialog->setLoginHandler([this](QObject* d) {
+            ++loginCalls;
+            EXPECT_EQ(d, dialog.get());
+            return loginAnswer;
+        });
+        ASSERT_TRUE(dialog->build());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        dialog->cmbServer->setFocus();
+        QApplication::processEvents();
+    }
+    void focusPassword()
+    {
+        dialog->txtPassword->setFocus();
+        QApplication::processEvents();
+    }
+    void typePassword(const QString& password)
+    {
+        focusPassword();
+        QTest::keyClicks(dialog->txtPassword, password);
+    }
+    /// Tab from the password box into the database field.
+    void enterDatabase() { QTest::keyClick(dialog->txtPassword, Qt::Key_Tab); }
+    QStringList databases() const
+    {
+        QStringList out;
+        for (int i = 0; i < dialog->cmbDatabase->count(); ++i)
+            out << dialog->cmbDatabase->itemText(i);
+        return out;
+    }
+    QStringList sent() const
+    {
+        QStringList out;
+        for (const tds::Request& r : server.requests())
+            if (r.kind == tds::Request::Kind::Batch || r.kind == tds::Request::Kind::Rpc)
+                if (!r.text.trimmed().isEmpty() && !r.text.startsWith("SET ", Qt::CaseInsensitive))
+                    out << r.text;
+        return out;
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const MsgBoxRequest& r : boxes.shown())
+            out << r.message;
+        return out;
+    }
+
+    test::TestContext context;
+    cdata data;
+    tds::TdsTestServer server;
+    QTemporaryDir registryDir;
+    std::unique_ptr<platform::Registry> store;
+    test::MsgBoxRecorder boxes;
+    std::unique_ptr<clogin> dialog;
+    int loginCalls = 0;
+    bool loginAnswer = true;
+};
+
+TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingElse)
+{
+    open();
+    EXPECT_EQ(dialog->cmbServer->currentText(), "");
+    EXPECT_EQ(dialog->cmbAuthentication->valueText(), "2");
+    EXPECT_EQ(dialog->txtUserName->text(), "");
+    EXPECT_FALSE(dialog->txtUserName->isEnabled());
+    EXPECT_FALSE(dialog->txtPassword->isEnabled());
+    EXPECT_EQ(dialog->cmbDatabase->count(), 0);
+    EXPECT_EQ(dialog->txtPassword->text(), "");
+    EXPECT_TRUE(data.SQLTrustedConnection);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterPOS);
+
+    // With no user name both the database field and "Entrar" stop with the user message.
+    dialog->cmbServer->setEditText("SRV");
+    dialog->cmbDatabase->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->cmbDatabase->hasFocus());
+    dialog->cmdLogin->Click();
+    const QString noUser = QString::fromUtf8("Por favor, informe o nome do seu usuário para o sistema.");
+    EXPECT_EQ(messages(), (QStringList{noUser, noUser}));
+    EXPECT_EQ(loginCalls, 0);
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys)
+{
+    provisionStore("gerente  LOJA");
+    provision(registryKeys().cRegisterRetaguarda80,
+              "\"Server\"=\"OLD\"\n\"Trusted Connection\"=\".T.\"\n\"SQL User name\"=\"velho\"\n\"Database\"=\"ERP80\"\n");
+    open();
+    EXPECT_EQ(dialog->cmbServer->currentText(), serverName());
+    EXPECT_EQ(dialog->serverList().Source(), QStringList{serverName()});
+    EXPECT_EQ(dialog->cmbAuthentication->valueText(), "1");
+    EXPECT_TRUE(dialog->txtUserName->isEnabled());
+    EXPECT_EQ(dialog->txtUserName->text(), "Gerente  Loja");
+    EXPECT_EQ(databases(), QStringList{"LOJA"});
+    EXPECT_EQ(dialog->cmbDatabase->currentText(), "LOJA");
+
+    // The back-office profile: no 8.1 "Server", so everything comes from 8.0.
+    dialog->Optiongroup1->option(2)->click();
+    EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterRetaguarda80);
+    EXPECT_EQ(dialog->cmbServer->currentText(), "OLD");
+    EXPECT_EQ(dialog->cmbAuthentication->valueText(), "2");
+    EXPECT_EQ(dialog->txtUserName->text(), "Velho");
+    EXPECT_EQ(databases(), QStringList{"ERP80"});
+    EXPECT_EQ(dialog->serverList().Source(), (QStringList{serverName(), "OLD"}));
+
+    // With an 8.1 "Server" the 8.1 key wins.
+    provision(registryKeys().cRegisterRetaguarda81, "\"Server\"=\"NEW\"\n\"Trusted Connection\"=\"1\"\n");
+    dialog->Optiongroup1->option(2)->click();
+    EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterRetaguarda81);
+    EXPECT_EQ(dialog->cmbServer->currentText(), "NEW");
+    EXPECT_EQ(dialog->cmbAuthentication->valueText(), "1");
+    EXPECT_EQ(dialog->txtUserName->text(), "");
+    EXPECT_EQ(dialog->cmbDatabase->count(), 0);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(sent().isEmpty()); // pre-filling never talks to the server
+}
+
+TEST_F(LoginDialog, EnteringTheDatabaseFieldListsOnlyQualifyingDatabases)
+{
+    provisionStore("sa", "VAZIO");
+    QString captionDuringListing;
+    server.addRule(tds::Rule::when(
+        [&](const tds::Request& r) {
+            if (r.text == kList)
+                captionDuringListing = dialog->lblDatabase->text(); // the dialog waits on this reply
+            return false;
+        },
+        {}));
+    open();
+    typePassword("  segredo ");
+    enterDatabase();
+    EXPECT_TRUE(dialog->cmbDatabase->hasFocus());
+    EXPECT_EQ(captionDuringListing, "Recuperando bancos. Aguarde...");
+    EXPECT_EQ(dialog->lblDatabase->text(), "Banco");
+    EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"}));
+    EXPECT_EQ(dialog->cmbDatabase->currentText(), "ERP]X"); // the saved one does not qualify
+    EXPECT_FALSE(dialog->ValueChange);
+    EXPECT_TRUE(messages().isEmpty()); // the offline database is skipped without a word
+
+    const QStringList statements = sent();
+    ASSERT_EQ(statements.size(), 6);
+    EXPECT_EQ(statements[0], kList);
+    EXPECT_TRUE(statements[1].contains("From [ERP]]X].DBO.SysObjects")) << statements[1].toStdString();
+    EXPECT_TRUE(statements[1].contains("Inner Join [ERP]]X].DBO.SysColumns"));
+    EXPECT_TRUE(statements[5].contains("[VAZIO]"));
+    const auto logins = server.requests(tds::Request::Kind::Login);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].login.userName, "Sa");
+    EXPECT_EQ(logins[0].login.database, "");
+    EXPECT_FALSE(data.Connection.isOpen());
+
+    // Again without a change: nothing is read. Only the authentication changed: still nothing.
+    server.clearRequests();
+    focusPassword();
+    enterDatabase();
+    dialog->cmbAuthentication->setFocus();
+    QApplication::processEvents();
+    dialog->cmbAuthentication->setValue(Value(QString("2")));
+    dialog->cmbAuthentication->setValue(Value(QString("1")));
+    dialog->cmbDatabase->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog->cmbDatabase->hasFocus());
+    EXPECT_TRUE(sent().isEmpty());
+
+    // A new user name marks the list stale.
+    dialog->txtUserName->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(dialog->txtUserName, "x");
+    QTest::keyClick(dialog->txtUserName, Qt::Key_Tab);
+    EXPECT_TRUE(dialog->ValueChange);
+    EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"})); // not cleared by that
+}
+
+TEST_F(LoginDialog, ThePasswordIsSentWithoutSurroundingBlanks)
+{
+    server.setCredentials("Sa", "segredo");
+    provisionStore("sa");
+    open();
+    typePassword("  segredo ");
+    enterDatabase();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"}));
+    EXPECT_EQ(dialog->txtPassword->PasswordValue(), "  segredo ");
+}
+
+TEST_F(LoginDialog, FailuresWhileListing)
+{
+    provisionStore();
+    open();
+
+    // The server refuses the login: the connection message, an empty list, the focus refused.
+    server.setLoginFailure(true);
+    typePassword("x");
+    enterDatabase();
+    EXPECT_FALSE(dialog->cmbDatabase->hasFocus());
+    EXPECT_EQ(dialog->cmbDatabase->count(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados."))) << messages()[0].toStdString();
+    EXPECT_EQ(dialog->lblDatabase->text(), "Banco");
+
+    // The catalogue cannot be read: its message with the server's text; the connection is closed.
+    server.setLoginFailure(false);
+    tds::Error denied;
+    denied.number = 229;
+    denied.message = "The SELECT permission was denied.";
+    server.on(kList, tds::Reply{denied});
+    boxes.clear();
+    typePassword("y");
+    enterDatabase();
+    EXPECT_FALSE(dialog->cmbDatabase->hasFocus());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(messages()[0].startsWith("Erro ao recuperar os bancos.")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].contains("permission was denied"));
+    EXPECT_FALSE(data.Connection.isOpen());
+
+    // No database qualifies: the warning, an empty list, and "Entrar" asks for a database.
+    server.on(kList, tds::Reply{tds::ResultSet{{{"Name", "sysname"}}, {{"NOVE"}, {"VAZIO"}}}});
+    boxes.clear();
+    typePassword("z");
+    enterDatabase();
+    EXPECT_TRUE(dialog->cmbDatabase->hasFocus());
+    EXPECT_EQ(dialog->cmbDatabase->count(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(messages()[0], QString::fromUtf8("Esse servidor não contém bancos com as tabelas necessárias."));
+    EXPECT_EQ(boxes.shown()[0].dialogType, 48);
+    dialog->cmdLogin->Click();
+    EXPECT_EQ(messages().last(), QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema."));
+    EXPECT_EQ(loginCalls, 0);
+}
+
+TEST_F(LoginDialog, SwitchingToWindowsAuthenticationAsksTheServerForTheLogin)
+{
+    provisionStore();
+    open();
+    typePassword("abc");
+    QTest::keyClick(dialog->txtPassword, Qt::Key_Tab);
+    dialog->cmbAuthentication->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(dialog->cmbAuthentication, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->cmbAuthentication->valueText(), "2");
+    EXPECT_EQ(dialog->txtPassword->PasswordValue(), "");
+    EXPECT_FALSE(dialog->txtUserName->isEnabled());
+    EXPECT_TRUE(data.SQLTrustedConnection);
+    // FreeTDS offers Kerberos for integrated security; the scripted server
+    // has none, so the fetch fails with the connection message and the
+    // field keeps the focus.
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados."))) << messages()[0].toStdString();
+    QTest::keyClick(dialog->cmbAuthentication, Qt::Key_Tab);
+    EXPECT_TRUE(dialog->cmbAuthentication->hasFocus());
+
+    // Back to SQL Server authentication: enabled again, nothing fetched.
+    boxes.clear();
+    QTest::keyClick(dialog->cmbAuthentication, Qt::Key_Up);
+    QTest::keyClick(dialog->cmbAuthentication, Qt::Key_Tab);
+    EXPECT_TRUE(dialog->txtUserName->isEnabled());
+    EXPECT_FALSE(data.SQLTrustedConnection);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn)
+{
+    provisionStore();
+    open();
+    typePassword("x");
+    QTest::keyClick(dialog->txtPassword, Qt::Key_Return);
+    EXPECT_TRUE(dialog->cmdLogin->focusButton()->hasFocus());
+    EXPECT_EQ(dialog->txtPassword->PasswordValue(), "x");
+    QTest::keyClick(dialog->cmdLogin->focusButton(), Qt::Key_Return);
+    EXPECT_EQ(loginCalls, 0);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Login refused by the main window: the dialog stays with its values.
+    loginAnswer = false;
+    dialog->cmdLogin->Click();
+    EXPECT_EQ(loginCalls, 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->cmbDatabase->currentText(), "LOJA");
+    loginAnswer = true;
+    QTest::mouseClick(dialog->cmdLogin->label(), Qt::LeftButton);
+    EXPECT_EQ(loginCalls, 2);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Cancel);
+}
+
+TEST_F(LoginDialog, BothSairButtonsLeaveWithoutTouchingTheServer)
+{
+    provisionStore();
+    for (const char* name : {"cmdCancel", "Cbuttonimage1"}) {
+        open();
+        auto* button = dialog->findChild<cbuttonimage*>(name);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button->label(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible()) << name;
+        EXPECT_TRUE(dialog->Cancel) << name;
+        EXPECT_TRUE(dialog->Unload()) << name;
+    }
+    EXPECT_EQ(loginCalls, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(LoginDialog, RefreshOffersTheServersOnThisComputer)
+{
+    test::BrowserResponder responder({test::BrowserResponder::reply(
+        "ServerName;LOJA01;InstanceName;MSSQLSERVER;tcp;1433;;ServerName;Caixa02;InstanceName;SQLEXPRESS;tcp;1;;")});
+    qputenv("AJUSTOR_SQLBROWSER_TARGETS", QByteArray("127.0.0.1:") + QByteArray::number(responder.port()));
+    qputenv("AJUSTOR_SQLBROWSER_WAIT_MS", "300");
+    provisionStore();
+    open();
+    EXPECT_EQ(dialog->serverList().Source(), QStringList{serverName()}); // the saved server, before any refresh
+
+    // A typed server the network does not report is dropped; the first found is selected.
+    dialog->txtUserName->setFocus();
+    QApplication::processEvents();
+    dialog->cmdServerRefresh->Click();
+    dialog->cmbServer->hidePopup();
+    EXPECT_EQ(dialog->serverList().Source(), (QStringList{"LOJA01", "Caixa02\\SQLEXPRESS"}));
+    EXPECT_EQ(dialog->cmbServer->currentText(), "LOJA01");
+
+    // Reported in another letter case: stays selected, written as the network writes it.
+    dialog->cmbServer->setEditText(" caixa02\\sqlexpress ");
+    dialog->cmdServerRefresh->Click();
+    dialog->cmbServer->hidePopup();
+    EXPECT_EQ(dialog->cmbServer->currentText(), "Caixa02\\SQLEXPRESS");
+    EXPECT_EQ(responder.requests(), 2);
+
+    // Typing a new name sorts the whole list.
+    dialog->cmbServer->setFocus();
+    QApplication::processEvents();
+    dialog->cmbServer->setEditText("ALFA");
+    QTest::keyClick(dialog->cmbServer, Qt::Key_Tab);
+    EXPECT_EQ(dialog->serverList().Source(), (QStringList{"ALFA", "Caixa02\\SQLEXPRESS", "LOJA01"}));
+    qunsetenv("AJUSTOR_SQLBROWSER_WAIT_MS");
+}
+
+} // namespace
