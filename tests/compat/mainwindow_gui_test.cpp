@@ -7,9 +7,9 @@
 #include "compat/compatibilizer.h"
 #include "shell/core/cursor.h"
 #include "tests/support/grab.h"
+#include "ui/messages/cmsgbox.h"
 #include "ui/messages/cprogressdialognew.h"
 #include "ui/messages/cwindowsnew.h"
-#include "ui/messages/progress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,7 +147,29 @@ TEST_F(MainWindowGui, ControlsAndCaptions)
 
 TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow)
 {
+    // The confirmation as the program's own box draws it, and the progress
+    // window at its second step, during the pause of the run.
+    std::optional<MsgBoxRequest> confirmation;
+    MsgBoxPresenter recorder = setMsgBoxPresenter([&](const MsgBoxRequest& r) {
+        if (!confirmation) {
+            confirmation = r;
+            cmsgbox dialog(r, window.get());
+            dialog.show();
+            shoot(&dialog, "confirmation.png");
+            return int(IDYES);
+        }
+        return 1;
+    });
+    system->onSleep = [] {
+        if (cprogressdialognew* p = cwindowsnew::ProgressDialog())
+            shoot(p, "progress-during-run.png");
+    };
     runWithProblems();
+    setMsgBoxPresenter(recorder);
+    ASSERT_TRUE(confirmation.has_value());
+    EXPECT_EQ(confirmation->message, "Deseja Compatibilizar o Banco de Dados ?");
+    EXPECT_EQ(confirmation->dialogType, 292);
+
     auto* grid = control<QTableView>("grdErros");
     auto* content = control<QPlainTextEdit>("edtConteudo");
     auto* description = control<QPlainTextEdit>("edtDescricao");
@@ -170,12 +192,6 @@ TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow)
 
     click(control<QLabel>("lblSaibaMais"));
     shoot(window.get(), "mainwindow-problems-detail.png");
-
-    ShowProgress("Este procedimento pode demorar alguns minutos !", 2, QStringLiteral("Aguarde"),
-                 "Verificando e Compatilizando o Banco de Dados", true);
-    if (cprogressdialognew* p = cwindowsnew::ProgressDialog())
-        shoot(p, "progress-step1.png");
-    ShowProgress();
 }
 
 TEST_F(MainWindowGui, ExportWritesTheLogByteForByte)
