@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace ajustor;
 using ajustor::test::MessagesFixture;
@@ -213,6 +215,33 @@ TEST_F(MsgBoxWindow, LaysItselfOutToTheText)
     EXPECT_EQ(plain->findChild<QPlainTextEdit*>("edtMessage")->x(), 14);
     auto info = makeBox(QStringLiteral("Valor não encontrado."), 64, main.get());
     EXPECT_FALSE(info->findChild<QLabel*>("imgIcon")->pixmap().isNull()); // loaded from SystemDir + Icos
+}
+
+TEST_F(MsgBoxWindow, EveryDrawnLineFitsTheMessageArea)
+{
+    const QString messages[] = {
+        QStringLiteral("Nome:\tvalor\tmais um valor\t!"),
+        QStringLiteral("\t\t\tx\ty") + QChar(13) + QStringLiteral("ab\tcd"),
+        QStringLiteral("WWWWWWWWWWiiiiiiiiiiiiiiiiiiii").repeated(12),
+        QStringLiteral("Coluna\t").repeated(30),
+        QStringLiteral("Ação concluída: é, ç, ã, õ, ü — ") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(3),
+    };
+    for (const QString& m : messages) {
+        auto box = makeBox(m, 64, main.get());
+        auto* edt = box->findChild<QPlainTextEdit*>("edtMessage");
+        box->show();
+        QApplication::processEvents();
+        const qreal room = edt->width() - 2 * edt->document()->documentMargin();
+        int lines = 0;
+        for (QTextBlock b = edt->document()->firstBlock(); b.isValid(); b = b.next()) {
+            ASSERT_NE(b.layout(), nullptr);
+            for (int i = 0; i < b.layout()->lineCount(); ++i, ++lines)
+                EXPECT_LE(b.layout()->lineAt(i).naturalTextWidth(), room + 0.5) << m.toStdString();
+        }
+        EXPECT_EQ(lines, box->layoutResult().lineCount) << m.toStdString();
+        EXPECT_EQ(box->displayedMessage().remove(QChar(13)), m.simplified().isEmpty() ? m : QString(m).remove(QChar(13)));
+        box->hide();
+    }
 }
 
 TEST_F(MsgBoxWindow, FontFallsBackWhenUnknownOrRefused)

@@ -16,10 +16,10 @@ public:
     {
         int w = 0;
         for (qsizetype i = 0; i < text.size(); ++i)
-            w += charWidth(QStringView(text).mid(i, 1));
+            w += static_cast<int>(charWidth(QStringView(text).mid(i, 1)));
         return w;
     }
-    int charWidth(QStringView c) const override { return c == u"W" ? 12 : c == u"i" ? 3 : 7; }
+    double charWidth(QStringView c) const override { return c == u"W" ? 12 : c == u"i" ? 3 : 7; }
     int lineHeight() const override { return lh; }
     int lh = 15;
 };

@@ -179,6 +179,7 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     in.hasIcon = hasIcon;
     in.mainWindowWidth = mainWindowWidth();
     const FontTextMetrics metrics(f);
+    edtMessage_->setTabStopDistance(metrics.tabStop());
     layout_ = MsgBoxLayout(g).compute(in, metrics);
 
     edtMessage_->setGeometry(layout_.message);

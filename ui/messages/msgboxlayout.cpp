@@ -12,6 +12,8 @@ namespace {
 constexpr QChar CR(13);
 constexpr QChar LF(10);
 
+int roundUp(double w) { return static_cast<int>(std::ceil(w - 1e-6)); }
+
 /// Length of the character starting at i (a surrogate pair is one character).
 qsizetype charLength(QStringView s, qsizetype i)
 {
@@ -92,15 +94,18 @@ MsgBoxLayoutResult MsgBoxLayout::compute(const MsgBoxLayoutInput& in, const Text
                 // Wmax (margins included) starts the next segment. Every
                 // segment keeps at least one character.
                 qsizetype segStart = 0;
-                int run = 0;
+                double run = 0;
                 for (qsizetype i = 0; i < line.size();) {
                     const qsizetype n = charLength(line, i);
-                    const int cw = metrics.charWidth(line.mid(i, n));
+                    const double cw = metrics.charWidth(line.mid(i, n));
                     if (i > segStart && run + cw + innerMargins >= wmax) {
-                        shown += line.mid(segStart, i - segStart);
+                        const QStringView seg = line.mid(segStart, i - segStart);
+                        shown += seg;
                         shown += CR;
                         ++lines;
-                        greatest = std::max(greatest, run + innerMargins);
+                        // The area takes the segment's drawn width: the sum of
+                        // rounded character widths can fall short of it.
+                        greatest = std::max(greatest, std::max(roundUp(run), metrics.textWidth(seg.toString())) + innerMargins);
                         len = std::max(len, static_cast<int>(i - segStart));
                         segStart = i;
                         run = 0;
@@ -109,8 +114,9 @@ MsgBoxLayoutResult MsgBoxLayout::compute(const MsgBoxLayoutInput& in, const Text
                     i += n;
                 }
                 // The last piece must fit the area as well, or it would be cut.
-                greatest = std::max(greatest, run + innerMargins);
-                shown += line.mid(segStart);
+                const QStringView tail = line.mid(segStart);
+                greatest = std::max(greatest, std::max(roundUp(run), metrics.textWidth(tail.toString())) + innerMargins);
+                shown += tail;
             } else {
                 greatest = w;
                 len = std::max(len, static_cast<int>(line.size()));

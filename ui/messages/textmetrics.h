@@ -15,25 +15,31 @@ public:
     virtual ~TextMetrics();
     /// Width of a whole line of text.
     virtual int textWidth(const QString& text) const = 0;
-    /// Width of one character; `text` holds one character (two code units
+    /// Width of one character, fractions kept so that long sums stay close
+    /// to the drawn width; `character` holds one character (two code units
     /// for a character outside the basic plane).
-    virtual int charWidth(QStringView character) const = 0;
+    virtual double charWidth(QStringView character) const = 0;
     /// Height of one line of text.
     virtual int lineHeight() const = 0;
 };
 
-/// The measures of a real font.
+/// The measures of a real font. A tab advances to the next tab stop, as the
+/// message area draws it; alone, a tab counts as a whole stop.
 class FontTextMetrics : public TextMetrics {
 public:
     explicit FontTextMetrics(const QFont& font);
+    /// The distance between tab stops: eight spaces of the font.
+    int tabStop() const { return tabStop_; }
     int textWidth(const QString& text) const override;
-    int charWidth(QStringView character) const override;
+    double charWidth(QStringView character) const override;
     int lineHeight() const override;
 
 private:
     QFontMetrics metrics_;
+    QFontMetricsF exact_;
+    int tabStop_;
     // Long messages measure the same few characters many times.
-    mutable QHash<QString, int> charCache_;
+    mutable QHash<QString, double> charCache_;
 };
 
 } // namespace ajustor
