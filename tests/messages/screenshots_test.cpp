@@ -24,7 +24,10 @@ protected:
         if (ctx)
             MessagesFixture::TearDown();
     }
-    QString path(const char* name) const { return test::screenshotDir() + '/' + QString::fromLatin1(name); }
+    QString path(const char* name) const
+    {
+        return test::screenshotDir() + QStringLiteral("/messages/") + QString::fromLatin1(name);
+    }
 };
 
 TEST_F(Screenshots, MessageBoxes)
