@@ -56,6 +56,55 @@ QDateTime toDateTime(const Value& v)
 // The exact decimal digits of a value, as sign and integer scaled by 10^scale.
 bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& scaled)
 {
+    // Whole numbers and currency need no text round trip.
+    if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Currency) {
+        const bool cur = v.kind() == Value::Kind::Currency;
+        const qint64 x = cur ? v.toCurrency().scaled : v.toInt();
+        negative = x < 0;
+        unsigned __int128 a = x < 0 ? static_cast<unsigned __int128>(-(x + 1)) + 1 : static_cast<unsigned __int128>(x);
+        int have = cur ? 4 : 0;
+        for (; have < scale; ++have)
+            a *= 10;
+        for (; have > scale; --have)
+            a /= 10;
+        scaled = a;
+        return true;
+    }
+    if (v.kind() == Value::Kind::Text) {
+        const QString t = v.toText();
+        const QChar* p = t.constData();
+        const QChar* end = p + t.size();
+        while (p < end && p->isSpace())
+            ++p;
+        while (end > p && (end - 1)->isSpace())
+            --end;
+        negative = p < end && *p == QLatin1Char('-');
+        if (p < end && (*p == QLatin1Char('-') || *p == QLatin1Char('+')))
+            ++p;
+        unsigned __int128 a = 0;
+        int fracDigits = -1;
+        bool any = false;
+        for (; p < end; ++p) {
+            if (*p == QLatin1Char('.') && fracDigits < 0) {
+                fracDigits = 0;
+                continue;
+            }
+            const char16_t c = p->unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            any = true;
+            if (fracDigits >= 0) {
+                if (fracDigits == scale)
+                    continue; // digits past the scale are cut
+                ++fracDigits;
+            }
+            a = a * 10 + unsigned(c - u'0');
+        }
+        for (int f = std::max(fracDigits, 0); f < scale; ++f)
+            a *= 10;
+        scaled = a;
+        return any;
+    }
     QString s;
     switch (v.kind()) {
     case Value::Kind::Text: s = v.toText().trimmed(); break;
@@ -153,6 +202,8 @@ QByteArray utf16Bytes(const QString& s)
 
 QByteArray charBytes(const SqlType& t, const Value& v, bool wide)
 {
+    if (v.kind() == Value::Kind::Text && !wide && t.kind != K::Char)
+        return toCp1252(v.toText());
     QString s = v.toText();
     if ((t.kind == K::Char || t.kind == K::NChar) && s.size() < t.length)
         s = s.leftJustified(t.length, QLatin1Char(' '));
@@ -203,22 +254,29 @@ QString Reader::utf16(qsizetype chars)
 
 QByteArray toCp1252(const QString& s)
 {
-    QByteArray b;
-    b.reserve(s.size());
-    for (QChar qc : s) {
+    QByteArray b(s.size(), Qt::Uninitialized);
+    char* out = b.data();
+    const char16_t* in = reinterpret_cast<const char16_t*>(s.constData());
+    qsizetype i = 0;
+    for (; i < s.size() && in[i] < 0x80; ++i)
+        out[i] = char(in[i]);
+    if (i == s.size())
+        return b;
+    b.truncate(i);
+    for (QChar qc : QStringView(s).mid(i)) {
         const char16_t c = qc.unicode();
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             b.append(char(c));
             continue;
         }
-        char out = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (cp1252High[i] == c) {
-                out = char(0x80 + i);
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k) {
+            if (cp1252High[k] == c) {
+                mapped = char(0x80 + k);
                 break;
             }
         }
-        b.append(out);
+        b.append(mapped);
     }
     return b;
 }
