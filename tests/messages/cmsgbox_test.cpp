@@ -74,6 +74,7 @@ TEST_F(MsgBoxWindow, QuestionWithSecondDefaultStartsOnNao)
     EXPECT_EQ(box->DefaultButton(), button(*box, 1));
     EXPECT_EQ(QApplication::focusWidget(), button(*box, 1));
     EXPECT_EQ(box->findChild<QLabel*>("imgIcon")->property("iconFile").toString(), QStringLiteral("IconQuestion.png"));
+    EXPECT_LE((box->geometry().center() - main->frameGeometry().center()).manhattanLength(), 2); // centred on the main window
     press(box.get(), Qt::Key_Return);
     EXPECT_EQ(box->ReturnValue(), 7);
 }

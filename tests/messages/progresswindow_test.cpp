@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -56,6 +57,28 @@ TEST_F(ProgressWindow, StepsOfACountedOperation)
     EXPECT_EQ(d->caption(), QStringLiteral("Etapa 1 de 2"));
     EXPECT_EQ(d->OriginalMessage, QStringLiteral("  Lendo erros  "));
     EXPECT_EQ(shown(), QStringLiteral("Lendo erros"));
+}
+
+TEST_F(ProgressWindow, EveryCallPaintsBeforeItReturns)
+{
+    // The caller blocks the thread right after; nothing would paint later.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType() &&
+                qobject_cast<cprogressdialognew*>(static_cast<QWidget*>(o)->window()))
+                ++paints;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    ShowProgress(QStringLiteral("Etapa 1"), 2, QStringLiteral("Compatibilizando"));
+    const int afterFirst = counter.paints;
+    EXPECT_GT(afterFirst, 0);
+    ShowProgress(QStringLiteral("Etapa 2"), 2);
+    EXPECT_GT(counter.paints, afterFirst);
+    qApp->removeEventFilter(&counter);
 }
 
 TEST_F(ProgressWindow, BarOnlyForMoreThanOneStep)
