@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -248,6 +249,12 @@ TEST_F(MsgBoxWindow, EveryDrawnLineFitsTheMessageArea)
 TEST_F(MsgBoxWindow, FontFallsBackWhenUnknownOrRefused)
 {
     const QFont designed = cmsgbox::designedFont();
+    QString other; // an installed family other than the designed one
+    for (const QString& f : QFontDatabase::families())
+        if (f != designed.family() && !QFontDatabase::isPrivateFamily(f) && QFontDatabase::hasFamily(f) &&
+            QFont(f).family() == f && (other.isEmpty() || f.startsWith(QLatin1String("DejaVu"))))
+            other = f;
+    ASSERT_FALSE(other.isEmpty());
     const struct {
         std::optional<QString> font;
         std::optional<double> size;
@@ -257,7 +264,7 @@ TEST_F(MsgBoxWindow, FontFallsBackWhenUnknownOrRefused)
     } cases[] = {
         {std::nullopt, std::nullopt, true, designed.family(), designed.pointSizeF()},
         {QStringLiteral("Fonte Que Não Existe"), 14.0, false, designed.family(), 14.0},
-        {QStringLiteral("DejaVu Serif"), 0.0, true, QStringLiteral("DejaVu Serif"), designed.pointSizeF()},
+        {other, 0.0, true, other, designed.pointSizeF()},
         {std::nullopt, -8.0, true, designed.family(), designed.pointSizeF()},
         {std::nullopt, 100000.0, true, designed.family(), designed.pointSizeF()},
         {std::nullopt, std::nan(""), true, designed.family(), designed.pointSizeF()},
