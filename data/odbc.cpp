@@ -140,6 +140,7 @@ bool Connection::disconnect(QList<DiagRecord>& records)
             return false;
     }
     connected_ = false;
+    ++generation_;
     return true;
 }
 
@@ -152,6 +153,7 @@ void Connection::disconnectQuietly() noexcept
         call("SQLDisconnect", SQLDisconnect(dbc_));
     }
     connected_ = false;
+    ++generation_;
 }
 
 bool Connection::setAttribute(SQLINTEGER attribute, SQLULEN value, QList<DiagRecord>& records)
@@ -170,7 +172,7 @@ bool Connection::endTransaction(bool commit, QList<DiagRecord>& records)
     return succeeded(rc);
 }
 
-Statement::Statement(const Connection& connection)
+Statement::Statement(const Connection& connection) : connection_(connection), generation_(connection.generation())
 {
     if (!connection.isConnected()) {
         allocRecords_.append({QStringLiteral("08003"), 0, QStringLiteral("A conexão não está aberta.")});
@@ -185,7 +187,7 @@ Statement::Statement(const Connection& connection)
 
 Statement::~Statement()
 {
-    if (stmt_ != SQL_NULL_HSTMT) {
+    if (isValid()) {
         drain();
         closeCursor();
         SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
@@ -215,7 +217,7 @@ SQLRETURN Statement::fetch() { return SQLFetch(stmt_); }
 
 int Statement::drain()
 {
-    if (stmt_ == SQL_NULL_HSTMT)
+    if (!isValid())
         return 0;
     int count = 0;
     while (count < kMaxPendingResults) {
@@ -231,13 +233,13 @@ int Statement::drain()
 
 void Statement::closeCursor() noexcept
 {
-    if (stmt_ != SQL_NULL_HSTMT)
+    if (isValid())
         call("SQLFreeStmt(CLOSE)", SQLFreeStmt(stmt_, SQL_CLOSE));
 }
 
 void Statement::unbindParameters() noexcept
 {
-    if (stmt_ != SQL_NULL_HSTMT)
+    if (isValid())
         SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
 }
 

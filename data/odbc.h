@@ -68,9 +68,14 @@ public:
     bool setAttribute(SQLINTEGER attribute, SQLULEN value, QList<DiagRecord>& records);
     bool endTransaction(bool commit, QList<DiagRecord>& records);
 
+    /// Changes whenever the link is dropped: the driver manager frees every
+    /// statement of a connection when it disconnects.
+    quint64 generation() const { return generation_; }
+
 private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
+    quint64 generation_ = 0;
 };
 
 /// A statement handle on a connection; freed with the object.
@@ -81,7 +86,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool isValid() const { return stmt_ != SQL_NULL_HSTMT; }
+    /// False also once the connection was dropped under the statement.
+    bool isValid() const { return stmt_ != SQL_NULL_HSTMT && connection_.generation() == generation_; }
     SQLHSTMT handle() const { return stmt_; }
     /// Records of the failed allocation, when isValid() is false.
     const QList<DiagRecord>& allocationRecords() const { return allocRecords_; }
@@ -102,6 +108,8 @@ public:
     void unbindParameters() noexcept;
 
 private:
+    const Connection& connection_;
+    quint64 generation_ = 0;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     QList<DiagRecord> allocRecords_;
 };

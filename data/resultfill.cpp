@@ -9,46 +9,44 @@ namespace {
 
 constexpr SQLLEN kChunk = 64 * 1024;
 
-// Reads a text or binary cell in pieces into buffer; false on error.
+// Reads a text or binary cell in pieces into buffer, which only grows and is
+// reused from cell to cell; length is what the cell holds. False on error;
 // null is set for SQL NULL.
-bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buffer, bool& null)
+bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buffer, size_t& length, bool& null)
 {
-    buffer.clear();
     null = false;
+    length = 0;
     const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
-    size_t used = 0;
+    if (buffer.size() < static_cast<size_t>(kChunk))
+        buffer.resize(static_cast<size_t>(kChunk));
     for (;;) {
-        if (buffer.size() < used + static_cast<size_t>(kChunk))
-            buffer.resize(used + static_cast<size_t>(kChunk));
         SQLLEN indicator = 0;
-        const SQLLEN room = static_cast<SQLLEN>(buffer.size() - used);
-        const SQLRETURN rc = SQLGetData(h, col, cType, buffer.data() + used, room, &indicator);
+        const SQLLEN room = static_cast<SQLLEN>(buffer.size() - length);
+        const SQLRETURN rc = SQLGetData(h, col, cType, buffer.data() + length, room, &indicator);
         if (rc == SQL_NO_DATA)
-            break;
+            return true;
         if (!odbc::succeeded(rc))
             return false;
         if (indicator == SQL_NULL_DATA) {
             null = true;
-            buffer.clear();
             return true;
         }
         if (rc == SQL_SUCCESS || (indicator != SQL_NO_TOTAL && indicator <= room - terminator)) {
-            used += static_cast<size_t>(indicator);
-            break;
+            length += static_cast<size_t>(indicator);
+            return true;
         }
         // Truncated: the piece filled the room (less the terminator), more follows.
-        used += static_cast<size_t>(room - terminator);
-        if (indicator != SQL_NO_TOTAL && indicator > room - terminator)
-            buffer.resize(used + static_cast<size_t>(indicator - (room - terminator)) + static_cast<size_t>(kChunk));
+        length += static_cast<size_t>(room - terminator);
+        const size_t more = indicator == SQL_NO_TOTAL ? static_cast<size_t>(kChunk)
+                                                      : static_cast<size_t>(indicator - (room - terminator));
+        buffer.resize(qMax(buffer.size() * 2, length + more + static_cast<size_t>(terminator) + 1));
     }
-    buffer.resize(used);
-    return true;
 }
 
-Value currencyFromDecimalText(const std::string& text)
+Value currencyFromDecimalText(const char* text, size_t length)
 {
     qsizetype i = 0;
-    const qsizetype n = static_cast<qsizetype>(text.size());
+    const qsizetype n = static_cast<qsizetype>(length);
     bool negative = false;
     if (i < n && (text[i] == '-' || text[i] == '+'))
         negative = text[i++] == '-';
@@ -271,14 +269,15 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
             }
             default: {
                 bool null = false;
-                ok = readLong(h, number, col.cType, buffer, null);
+                size_t length = 0;
+                ok = readLong(h, number, col.cType, buffer, length, null);
                 if (ok) {
                     if (null)
                         cursor->setNullAt(row, c);
                     else if (col.column.type == 'Y')
-                        cursor->setValueAt(row, c, currencyFromDecimalText(buffer));
+                        cursor->setValueAt(row, c, currencyFromDecimalText(buffer.data(), length));
                     else
-                        cursor->setTextUtf8At(row, c, buffer.data(), static_cast<qsizetype>(buffer.size()));
+                        cursor->setTextUtf8At(row, c, buffer.data(), static_cast<qsizetype>(length));
                 }
                 break;
             }
