@@ -156,3 +156,63 @@ TEST_F(TdsRpc, ErrorInsideProcedureReachesClient)
 }
 
 } // namespace
+
+namespace {
+
+// One input parameter per case, as FreeTDS declares and sends it.
+TEST_F(TdsRpc, ParameterTypesAsSent)
+{
+    struct Case {
+        const char* name;
+        SQLSMALLINT cType;
+        SQLSMALLINT sqlType;
+        SQLULEN size;
+        SQLSMALLINT digits;
+        QByteArray data; // the C value's bytes
+        SQLLEN ind;
+        const char* typeText;
+        Value value;
+    };
+    auto bytesOf = [](const auto& v) { return QByteArray(reinterpret_cast<const char*>(&v), sizeof v); };
+    const SQLCHAR bit = 1;
+    const SQLBIGINT big = -9000000000LL;
+    const SQLSMALLINT small = -7;
+    const SQL_DATE_STRUCT date{2021, 3, 4};
+    const char16_t wide[] = u"Ação ☃";
+    const QByteArray longWide = QString(5000, QChar(u'ç')).toUtf8();
+    const Case cases[] = {
+        {"bit", SQL_C_BIT, SQL_BIT, 0, 0, bytesOf(bit), 0, "bit", true},
+        {"bigint", SQL_C_SBIGINT, SQL_BIGINT, 0, 0, bytesOf(big), 0, "bigint", qint64(-9000000000LL)},
+        {"smallint", SQL_C_SSHORT, SQL_SMALLINT, 0, 0, bytesOf(small), 0, "smallint", -7},
+        {"numeric", SQL_C_CHAR, SQL_NUMERIC, 10, 3, QByteArray("-12.345"), SQL_NTS, "numeric(10,3)", -12.345},
+        {"decimal", SQL_C_CHAR, SQL_DECIMAL, 18, 4, QByteArray("99.5"), SQL_NTS, "decimal(18,4)", 99.5},
+        {"date", SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, bytesOf(date), 0, "date", QDate(2021, 3, 4)},
+        {"nvarchar", SQL_C_WCHAR, SQL_WVARCHAR, 20, 0, QByteArray(reinterpret_cast<const char*>(wide), sizeof wide - 2), sizeof wide - 2, "nvarchar(20)", QString::fromUtf16(wide)},
+        {"nvarchar(max)", SQL_C_CHAR, SQL_WLONGVARCHAR, 5000, 0, longWide, SQL_NTS, "nvarchar(max)", QString(5000, QChar(u'ç'))},
+        {"varbinary", SQL_C_BINARY, SQL_VARBINARY, 4, 0, QByteArray("\xCA\xFE\x00\x01", 4), 4, "varbinary(4)", QByteArray("\xCA\xFE\x00\x01", 4)},
+        {"null varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, QByteArray("x"), SQL_NULL_DATA, "varchar(10)", Value()},
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        SQLHSTMT s = SQL_NULL_HSTMT;
+        ASSERT_TRUE(succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.dbc(), &s)));
+        QByteArray data = c.data;
+        data.append(QByteArray(4, '\0')); // room for terminators
+        SQLLEN ind = c.ind;
+        ASSERT_TRUE(succeeded(SQLBindParameter(s, 1, SQL_PARAM_INPUT, c.cType, c.sqlType, c.size, c.digits, data.data(),
+                                               data.size(), &ind))) << c.name;
+        SQLCHAR sql[] = "select ?";
+        const SQLRETURN rc = SQLExecDirect(s, sql, SQL_NTS);
+        EXPECT_TRUE(rc == SQL_NO_DATA || succeeded(rc)) << c.name;
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+        const auto rpcs = server.requests(Request::Kind::Rpc);
+        ASSERT_EQ(rpcs.size(), 1) << c.name;
+        const auto p = rpcs[0].parameter("@P1");
+        ASSERT_TRUE(p.has_value()) << c.name;
+        EXPECT_EQ(p->typeText, c.typeText) << c.name;
+        EXPECT_TRUE(p->value == c.value) << c.name << ": " << p->value.toText().left(30).toStdString() << " ("
+                                         << p->value.typeLetter().toLatin1() << ")";
+    }
+}
+
+} // namespace
