@@ -1,0 +1,272 @@
+// The whole program as a user runs it, in this process: start-up builds the
+// main window and shows the login dialog modally; the user types the
+// password, opens the database list, presses "Entrar"; start-up checks and
+// creates WinProp and fills the captions; the user compatibilizes, reads the
+// list, exports the log and leaves. The server is the scripted TDS server on
+// 127.0.0.1; the registry store is a temporary folder.
+#include "compat/compatbatch.h"
+#include "compat/compatibilizer.h"
+#include "compat/dbvalidation.h"
+#include "compat/mainwindow.h"
+#include "data/cdata.h"
+#include "login/clogin.h"
+#include "login/logincombobox.h"
+#include "platform/registry.h"
+#include "platform/systeminfo.h"
+#include "shell/app/startup.h"
+#include "shell/app/winpropcheck.h"
+#include "shell/core/appcontext.h"
+#include "shell/properties/winprop.h"
+#include "tests/support/msgbox_recorder.h"
+#include "tests/tds/tds_test_server.h"
+#include "ui/framework/cbuttonimage.h"
+#include "ui/framework/hyperlinklabel.h"
+#include "ui/lookup/ctextbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ajustor;
+using namespace ajustor::tds;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class FolderSystem : public platform::SystemInfo {
+public:
+    explicit FolderSystem(const QString& root) : root_(root) {}
+    QString windowsDirectory() override { return root_ + "/windows"; }
+    std::optional<QString> tempPath() override { return root_ + "/temp/"; }
+    std::optional<QString> appDataPath() override { return root_ + "/appdata"; }
+    bool isRemoteSession() override { return false; }
+    QString computerName() override { return "caixa01"; }
+    QString userName() override { return "operador"; }
+    void sleepMs(int) override {} // the pause after the batch does not slow the test
+
+private:
+    QString root_;
+};
+
+struct MainWindowUnderStartup : StartupMainWindow {
+    explicit MainWindowUnderStartup(MainWindow* w) : window(w) {}
+    ~MainWindowUnderStartup() override
+    {
+        if (window)
+            window->release();
+    }
+    bool isBuilt() const override { return window && window->isBuilt(); }
+    bool usesDatabase() const override { return window->usesDatabase(); }
+    bool initialize() override { return window->initialize(); }
+    QPointer<MainWindow> window;
+};
+
+clogin* openLoginDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<clogin*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+ResultSet names(const QString& column, const QStringList& values)
+{
+    ResultSet r{{{column, "sysname"}}, {}};
+    for (const QString& v : values)
+        r.rows.append(Row{Value(v)});
+    return r;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : {"sys", "temp", "appdata", "windows", "registry"})
+            QDir().mkpath(root.filePath(sub));
+        system = std::make_unique<FolderSystem>(root.path());
+        platform::setSystemInfo(system.get());
+        store = platform::makeFileRegistry(root.filePath("registry"));
+        platform::setRegistry(store.get());
+
+        ASSERT_TRUE(server.start());
+        server.setCredentials("Gerente", "segredo");
+        server.on("Select Name From Master.DBO.SysDatabases Order By Name", Reply{names("Name", {"Loja", "MODELO"})});
+        server.addRule(Rule::regex(R"(From \[Loja\]\.DBO\.SysObjects)", Reply{ResultSet{{{"Total", "int"}}, {{8}}}}));
+        server.addRule(Rule::regex(R"(From \[MODELO\]\.DBO\.SysObjects)", Reply{ResultSet{{{"Total", "int"}}, {{5}}}}));
+        server.on(QString::fromLatin1(validationsql::kVersionTable), Reply{names("name", {"VTPROCESSOSP"})});
+        server.on(QString::fromLatin1(validationsql::kVersion),
+                  Reply{ResultSet{{{"ID", "int"}, {"DATA", "datetime"}, {"SP", "varchar(10)"}, {"STATUS", "int"}, {"VERSAO", "int"}},
+                                  {{1, QDateTime(QDate(2024, 5, 1), QTime(10, 0)), " 01.16 ", 1, 1601}}}});
+        server.on(winprop::existsQuery, Reply{names("Name", {})});
+        server.on(winprop::createStatement, Reply{RowCount{0}});
+        Error closing;
+        closing.message = "Foram encontrados erros ao alterar alguns objetos!";
+        server.on(compatibilizationBatch(), Reply{RowCount{4}, closing});
+        server.on(QString::fromLatin1(compatsql::kFailureTableExists), Reply{ResultSet{{{"object_id", "int"}}, {{77}}}});
+        server.on(QString::fromLatin1(compatsql::kFailureRows),
+                  Reply{ResultSet{{{"sch_name", "sysname"}, {"obj_name", "sysname"}, {"stmt", "varchar(max)"}, {"msg", "varchar(1000)"}},
+                                  {{"dbo", "prc_vendas", "create procedure prc_vendas as raiserror 50001 'x'",
+                                    "Incorrect syntax near '50001'."}}}});
+
+        const QString key = root.filePath("registry") + "/HKEY_CURRENT_USER/Software/Vantrel Sistemas/VantrelPOS";
+        QDir().mkpath(key);
+        QFile f(key + "/values.reg");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("\"Server\"=\"127.0.0.1,%1\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"GERENTE\"\n"
+                               "\"Database\"=\"Loja\"\n")
+                    .arg(server.port())
+                    .toUtf8());
+    }
+    void TearDown() override
+    {
+        startup.reset();
+        QApplication::processEvents();
+        platform::setRegistry(nullptr);
+        platform::setSystemInfo(nullptr);
+        MainWindow::clearFileChoices();
+    }
+
+    /// Start-up with the program's own pieces; login runs the given user actions.
+    void makeStartup()
+    {
+        StartupServices s;
+        s.buildMainWindow = [this](const QString& dir, const QString& type, bool useDatabase) {
+            window = new MainWindow(dir, type, useDatabase);
+            return std::make_unique<MainWindowUnderStartup>(window);
+        };
+        s.showLogin = [this] {
+            return showLoginDialog(window, [this](QObject* dialog) { return window->Login(dialog); });
+        };
+        s.ensureWinProp = [] { return ensureWinPropTable(); };
+        s.quit = [] {};
+        startup = std::make_unique<Startup>(s);
+    }
+    /// Runs the actions once the modal dialog is up; a dialog still open
+    /// afterwards is left with "Sair" so the test always ends.
+    void whileLoginIsOpen(std::function<void(clogin*)> actions)
+    {
+        QTimer::singleShot(0, [actions] {
+            clogin* d = openLoginDialog();
+            if (!d) {
+                ADD_FAILURE() << "the login dialog is not open";
+                return;
+            }
+            actions(d);
+            if ((d = openLoginDialog()))
+                d->cancelClicked();
+        });
+    }
+    QStringList sent() const
+    {
+        QStringList out;
+        // The data layer's own SET statements are not steps of the program.
+        for (const QString& s : server.statements())
+            if (!s.trimmed().isEmpty() && !s.startsWith("SET ", Qt::CaseInsensitive))
+                out << s;
+        return out;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<FolderSystem> system;
+    std::unique_ptr<platform::Registry> store;
+    TdsTestServer server;
+    test::MsgBoxRecorder boxes;
+    std::unique_ptr<Startup> startup;
+    QPointer<MainWindow> window;
+};
+
+TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave)
+{
+    makeStartup();
+    QStringList offered;
+    whileLoginIsOpen([&](clogin* d) {
+        EXPECT_EQ(d->cmbServer->currentText(), QStringLiteral("127.0.0.1,%1").arg(server.port()));
+        EXPECT_EQ(d->txtUserName->text(), "Gerente");
+        EXPECT_EQ(d->cmbDatabase->currentText(), "Loja");
+        EXPECT_EQ(d->txtPassword->text(), "(em branco)");
+        d->txtPassword->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(d->txtPassword, "segredo");
+        QTest::keyClick(d->txtPassword, Qt::Key_Tab); // into the database field: the listing runs
+        for (int i = 0; i < d->cmbDatabase->count(); ++i)
+            offered << d->cmbDatabase->itemText(i);
+        QTest::keyClick(d->cmbDatabase, Qt::Key_Return); // only moves to "Entrar"
+        QTest::mouseClick(d->cmdLogin->label(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(startup->Initialize(root.filePath("sys") + "/", "IND"));
+    EXPECT_EQ(offered, QStringList{"Loja"});
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Server, QStringLiteral("127.0.0.1,%1").arg(server.port()));
+    EXPECT_EQ(window->UserName, "Gerente");
+    EXPECT_EQ(window->Database, "Loja");
+    EXPECT_NE(window->Password, "segredo"); // kept protected only
+    EXPECT_EQ(window->findChild<QLabel*>("lblServidor")->text(), QStringLiteral("127.0.0.1,%1").arg(server.port()));
+    EXPECT_EQ(window->findChild<QLabel*>("lblBancoDados")->text(), "LOJA");
+    EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterPOS);
+
+    QStringList out = sent();
+    const QStringList expectedStart = {
+        "Select Name From Master.DBO.SysDatabases Order By Name",
+    };
+    ASSERT_GE(out.size(), 7) << out.join("\n").toStdString();
+    EXPECT_EQ(out[0], expectedStart[0]);
+    EXPECT_TRUE(out[1].contains("[Loja].DBO.SysObjects"));
+    EXPECT_TRUE(out[2].contains("[MODELO].DBO.SysObjects"));
+    EXPECT_EQ(out.mid(3, 4), (QStringList{QString::fromLatin1(validationsql::kVersionTable),
+                                          QString::fromLatin1(validationsql::kVersion), winprop::existsQuery,
+                                          winprop::createStatement}));
+    const auto logins = server.requests(Request::Kind::Login);
+    ASSERT_EQ(logins.size(), 2); // the listing's connection, then the working one
+    EXPECT_EQ(logins[0].login.database, "");
+    EXPECT_EQ(logins[1].login.database, "Loja");
+    EXPECT_EQ(logins[1].login.appName, "Ajustor");
+    EXPECT_TRUE(boxes.shown().empty());
+
+    // Compatibilize: confirmed; the server reports failures; the list shows them.
+    server.clearRequests();
+    boxes.answer(IDYES);
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdCompatibilizar"), Qt::LeftButton);
+    out = sent();
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out[0], compatibilizationBatch());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].message, "Deseja Compatibilizar o Banco de Dados ?");
+    EXPECT_EQ(boxes.shown()[1].message, "Falha ao compatibilizar o banco de dados !");
+    Cursor* list = window->dataSession().find("curErrosScript");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 1);
+    list->goTop();
+    EXPECT_EQ(list->field("obj_name").toText(), "prc_vendas");
+    EXPECT_TRUE(window->logerros.contains("prc_vendas"));
+
+    // Export the log, then leave.
+    const QString logFile = root.filePath("erros.txt");
+    MainWindow::queueFileChoice(logFile);
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdExportar"), Qt::LeftButton);
+    QFile exported(logFile);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().contains("prc_vendas"));
+
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdSair"), Qt::LeftButton);
+    EXPECT_EQ(Ajustor(), nullptr);
+    EXPECT_FALSE(window->Data()->Connection.isOpen());
+}
+
+TEST_F(EndToEnd, LeavingTheLoginEndsWithoutTouchingTheDatabase)
+{
+    makeStartup();
+    whileLoginIsOpen([](clogin* d) { QTest::mouseClick(d->Cbuttonimage1->label(), Qt::LeftButton); });
+    EXPECT_FALSE(startup->Initialize(root.filePath("sys") + "/", "IND"));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(Ajustor(), nullptr);
+    EXPECT_EQ(startup->mainWindow(), nullptr);
+}
+
+} // namespace
