@@ -1,6 +1,7 @@
 #include "messages_fixture.h"
 #include "ui/messages/cmsgbox.h"
 #include "ui/messages/msgboxstyle.h"
+#include "shell/core/msgbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -78,6 +79,26 @@ TEST_F(MsgBoxWindow, QuestionWithSecondDefaultStartsOnNao)
     EXPECT_LE((box->geometry().center() - main->frameGeometry().center()).manhattanLength(), 2); // centred on the main window
     press(box.get(), Qt::Key_Return);
     EXPECT_EQ(box->ReturnValue(), 7);
+}
+
+TEST_F(MsgBoxWindow, DefaultButtonTakesTheFocusAndEnter)
+{
+    const struct {
+        int type;
+        int result; // of Enter (after Escape for a locked box)
+    } cases[] = {
+        {4 + 32 + 256, IDNO},   {3 + 512, IDCANCEL},   {2 + 256, IDRETRY}, {2 + 512 + 256, IDIGNORE},
+        {7 + 512, IDRETRY},     {256, IDOK},           {-(3 + 512), IDCANCEL}, {-(4 + 256), IDNO},
+        {-(1 + 512), IDOK},     {-(5 + 16), IDRETRY},
+    };
+    for (const auto& c : cases) {
+        auto box = makeBox(QStringLiteral("Mensagem"), c.type, main.get());
+        showActive(box.get());
+        if (c.type < 0)
+            press(box.get(), Qt::Key_Escape);
+        press(box.get(), Qt::Key_Return);
+        EXPECT_EQ(box->ReturnValue(), c.result) << c.type;
+    }
 }
 
 TEST_F(MsgBoxWindow, LockedBoxIgnoresTheKeyboardUntilEscape)

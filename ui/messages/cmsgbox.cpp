@@ -162,10 +162,9 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     pLiberado_ = !locked;
     applyFocusRules();
     if (!locked) {
-        if (defaultIndex < set.size())
-            defaultButton_->setFocus();
-        else
-            setTabOrder(defaultButton_, buttons_[0]); // cannot take it: first in the tab order instead
+        // A hidden default cannot take the focus; first in the tab order, it
+        // passes it on to the first button.
+        (defaultIndex < set.size() ? defaultButton_ : buttons_[0])->setFocus();
     } else {
         pbInvisible_->setFocus();
     }
