@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace ajustor;
 using namespace ajustor::tds;
 using namespace ajustor::tds::testing;
@@ -216,6 +222,54 @@ TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors)
     EXPECT_NE(batchTx[1], 0u);
     EXPECT_NE(batchTx[0], batchTx[1]);
     EXPECT_EQ(batchTx[2], 0u);
+}
+
+} // namespace
+
+
+namespace {
+
+// Sends raw bytes as a client would and reports whether the server closed
+// the connection (reading end of stream within a bounded wait).
+bool serverClosesAfter(quint16 port, const QByteArray& bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    bool closed = false;
+    for (int i = 0; i < 50 && !closed; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buf[512];
+            closed = ::recv(fd, buf, sizeof buf, 0) <= 0;
+        }
+    }
+    ::close(fd);
+    return closed;
+}
+
+TEST(TdsConnection, GarbageFromAClientIsRecordedAndClosed)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    const QByteArray cases[] = {
+        QByteArray("\x01\x01\x00\x03\x00\x00\x01\x00", 8),           // length shorter than a header
+        QByteArray("\x77\x01\x00\x08\x00\x00\x01\x00", 8),           // no such packet type
+        QByteArray("\x01\x01\x00\x0C\x00\x00\x01\x00\x01\x00\x00\x00", 12), // a batch before any login
+    };
+    for (const QByteArray& c : cases)
+        EXPECT_TRUE(serverClosesAfter(server.port(), c)) << c.toHex().constData();
+    EXPECT_EQ(server.requests(Request::Kind::Malformed).size(), qsizetype(std::size(cases)));
+    // Still serving.
+    OdbcProbe db;
+    EXPECT_TRUE(db.connect(server.connectionString()));
 }
 
 } // namespace

@@ -186,12 +186,15 @@ void Session::run()
             return;
         }
         bool keep = false;
+        const bool needsLogin = m.type == PktSqlBatch || m.type == PktRpc || m.type == PktTransaction;
+        if (needsLogin && !loggedIn_)
+            m.type = 0; // a request before the login is not served
         switch (m.type) {
         case PktPrelogin: keep = handlePrelogin(); break;
         case PktLogin7: keep = handleLogin(m.body); break;
-        case PktSqlBatch: keep = loggedIn_ && handleBatch(m.body); break;
-        case PktRpc: keep = loggedIn_ && handleRpc(m.body); break;
-        case PktTransaction: keep = loggedIn_ && handleTransaction(m.body); break;
+        case PktSqlBatch: keep = handleBatch(m.body); break;
+        case PktRpc: keep = handleRpc(m.body); break;
+        case PktTransaction: keep = handleTransaction(m.body); break;
         case PktAttention: keep = handleAttention(); break;
         default: {
             Request req;
