@@ -134,7 +134,9 @@ void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason)
             if (moved)
                 return;
         }
-        RestoreGuard restoring;
+        // Back to where the focus came from. A control that validated and
+        // lost it takes it again as a new entry (When, GotFocus); one that
+        // never let it go (busy refusal, below) keeps it silently.
         QWidget* previous = lastFocus();
         if (previous && !inScope(previous) && previous->isVisible() && previous->isEnabled())
             previous->setFocus(Qt::OtherFocusReason);
@@ -156,6 +158,11 @@ void ControlEventFilter::focusOut(QWidget* watched, Qt::FocusReason reason)
         return;
     QWidget* now = QApplication::focusWidget();
     if (inScope(now))
+        return;
+    // A busy window's guarded control refuses at once and the focus comes
+    // straight back: nothing was left.
+    if (ccontrol* next = ccontrol::owning(now); next && next != control_ && next->hasFeature(ccontrol::BusyGuard)
+        && next->isBusy())
         return;
     int steps = 1;
     const bool canStay = watched->isVisible() && watched->isEnabled();

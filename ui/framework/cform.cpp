@@ -109,9 +109,8 @@ bool cform::build()
     if (!Load())
         return false;
     bool ok = true;
-    for (QWidget* w : findChildren<QWidget*>()) {
-        ccontrol* c = ccontrol::owning(w);
-        if (c && c->widget() == w && !c->Init())
+    for (ccontrol* c : controls()) {
+        if (!c->Init())
             ok = false;
     }
     if (!Init())
@@ -311,13 +310,21 @@ bool cform::EnabledGroup(const QString& strGroupName, bool bEnable)
     return true;
 }
 
-void cform::Refresh()
+QList<ccontrol*> cform::controls() const
 {
+    QList<ccontrol*> out;
     for (QWidget* w : findChildren<QWidget*>()) {
         ccontrol* c = ccontrol::owning(w);
         if (c && c->widget() == w)
-            c->Refresh();
+            out.append(c);
     }
+    return out;
+}
+
+void cform::Refresh()
+{
+    for (ccontrol* c : controls())
+        c->Refresh();
 }
 
 QVariant cform::showmodal()

@@ -17,6 +17,8 @@
 
 namespace ajustor {
 
+class ccontrol;
+
 class cform : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString SystemDir MEMBER SystemDir)
@@ -71,6 +73,8 @@ public:
     /// The controls of a group, in registration order.
     QList<QObject*> group(const QString& name) const { return groups_.members(name); }
 
+    /// The framework controls on the window, in creation order.
+    QList<ccontrol*> controls() const;
     /// Refreshes every framework control of the window (mode rule etc.).
     Q_INVOKABLE virtual void Refresh();
 
