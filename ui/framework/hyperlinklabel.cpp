@@ -21,8 +21,10 @@ QColor hyperlinklabel::foreColor() const
 
 void hyperlinklabel::setForeColor(const QColor& c)
 {
+    // Only the enabled look: a disabled link greys out like any label.
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Active, QPalette::WindowText, c);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, c);
     setPalette(p);
 }
 
