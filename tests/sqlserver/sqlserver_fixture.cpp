@@ -1,0 +1,169 @@
+#include "sqlserver_fixture.h"
+
+#include "data/cdata.h"
+#include "data/sqlexec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+
+namespace ajustor::test {
+
+namespace {
+
+class QuietSystem : public platform::SystemInfo {
+public:
+    explicit QuietSystem(const QString& root) : root_(root) {}
+    QString windowsDirectory() override { return root_; }
+    std::optional<QString> tempPath() override { return root_ + "/"; }
+    std::optional<QString> appDataPath() override { return root_; }
+    bool isRemoteSession() override { return false; }
+    QString computerName() override { return "estacao"; }
+    QString userName() override { return "teste"; }
+    void sleepMs(int) override {}
+
+private:
+    QString root_;
+};
+
+bool isLoopback(const QString& server)
+{
+    QString host = server.section(',', 0, 0).section('\\', 0, 0).trimmed();
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+int counter = 0;
+
+} // namespace
+
+void SqlServerSuite::SetUp()
+{
+    const QString server = qEnvironmentVariable("AJUSTOR_SQLSERVER_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "no SQL Server configured: set AJUSTOR_SQLSERVER_SERVER, AJUSTOR_SQLSERVER_USER and "
+                        "AJUSTOR_SQLSERVER_PASSWORD (tests/sqlserver/README.md)";
+    if (!isLoopback(server))
+        GTEST_SKIP() << "AJUSTOR_SQLSERVER_SERVER must name a loopback address; '" << server.toStdString()
+                     << "' is not one";
+    system = std::make_unique<QuietSystem>(dir.path());
+    platform::setSystemInfo(system.get());
+    window = std::make_unique<MainWindow>(dir.path() + "/", "IND", true);
+    ASSERT_TRUE(window->isBuilt());
+    scope = std::make_unique<ActiveSessionScope>(session);
+    cdata* d = window->Data();
+    d->SQLServer = server;
+    d->SQLUserName = qEnvironmentVariable("AJUSTOR_SQLSERVER_USER");
+    d->SetSQLPassword(qEnvironmentVariable("AJUSTOR_SQLSERVER_PASSWORD"));
+    if (!qEnvironmentVariable("AJUSTOR_SQLSERVER_DRIVER").isEmpty())
+        d->SQLDriver = qEnvironmentVariable("AJUSTOR_SQLSERVER_DRIVER");
+    ASSERT_TRUE(connectTo("master"));
+    const QString name = QStringLiteral("ajustor_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    ASSERT_TRUE(exec("create database [" + name + "] collate Latin1_General_CI_AS"));
+    database = name;
+    ASSERT_TRUE(connectTo(database));
+    major_ = scalar("select cast(serverproperty('ProductVersion') as varchar(50))").section('.', 0, 0).toInt();
+}
+
+void SqlServerSuite::TearDown()
+{
+    if (window && !database.isEmpty() && connectTo("master")) {
+        exec("alter database [" + database + "] set single_user with rollback immediate");
+        exec("drop database [" + database + "]");
+    }
+    scope.reset();
+    window.reset();
+    platform::setSystemInfo(nullptr);
+}
+
+bool SqlServerSuite::connectTo(const QString& name)
+{
+    cdata* d = window->Data();
+    if (d->Connection.isOpen())
+        d->CloseConnection();
+    d->SQLDatabase = name;
+    const bool ok = d->OpenConnection();
+    if (!ok && !box.shown().empty())
+        ADD_FAILURE() << "cannot connect: " << box.shown().back().message.toStdString();
+    return ok;
+}
+
+bool SqlServerSuite::exec(const QString& sql)
+{
+    box.clear();
+    const bool ok = SQLExecute(sql, QStringLiteral("fixture"));
+    if (!ok)
+        ADD_FAILURE() << sql.left(200).toStdString() << "\n -> "
+                      << (box.shown().empty() ? std::string("?") : box.shown().back().message.toStdString());
+    return ok;
+}
+
+Rows SqlServerSuite::rows(const QString& sql)
+{
+    Rows out;
+    box.clear();
+    if (!SQLSelect(sql, "curQ", QStringLiteral("consulta"))) {
+        ADD_FAILURE() << sql.toStdString() << "\n -> "
+                      << (box.shown().empty() ? std::string("?") : box.shown().back().message.toStdString());
+        return out;
+    }
+    Cursor* c = session.find("curQ");
+    for (int row : c->visibleRows()) {
+        QStringList values;
+        for (int col = 0; col < c->columnCount(); ++col)
+            values.append(c->isNullAt(row, col) ? QStringLiteral("<null>") : c->valueAt(row, col).toText());
+        out.push_back(values);
+    }
+    session.close("curQ");
+    return out;
+}
+
+QString SqlServerSuite::scalar(const QString& sql)
+{
+    const Rows r = rows(sql);
+    return r.empty() || r[0].isEmpty() ? QStringLiteral("<none>") : r[0][0];
+}
+
+bool SqlServerSuite::makeRevalidationFail()
+{
+    if (major_ < 11)
+        return true; // below 11 every selected module is rewritten
+    // A re-validation is an alteration of the module; the trigger lets the
+    // batch's own DISABLE and trigger-order statements through.
+    exec("create trigger ddl_bloqueia_revalidacao on database for ALTER_PROCEDURE, ALTER_TRIGGER as\n"
+         "if eventdata().value('(/EVENT_INSTANCE/TSQLCommand/CommandText)[1]', 'nvarchar(max)') not like '%disable%'\n"
+         "   and eventdata().value('(/EVENT_INSTANCE/TSQLCommand/CommandText)[1]', 'nvarchar(max)') not like '%settriggerorder%'\n"
+         "    raiserror('revalidação bloqueada pelo teste', 16, 1);");
+    exec("create procedure dbo.sonda_revalidacao as select 1");
+    box.clear();
+    const bool failed = !SQLExecute("exec sys.sp_refreshsqlmodule @name = N'dbo.sonda_revalidacao'", QString());
+    exec("drop procedure dbo.sonda_revalidacao");
+    return failed;
+}
+
+bool SqlServerSuite::compatibilize()
+{
+    box.clear();
+    return window->CompatibilizarDatabase();
+}
+
+bool SqlServerSuite::tableExists(const QString& name)
+{
+    return scalar("select count(*) from sys.tables where object_id = object_id(N'" + name + "')") == "1";
+}
+
+QString SqlServerSuite::definition(const QString& qualifiedName)
+{
+    return scalar("select definition from sys.sql_modules where object_id = object_id(N'" + qualifiedName + "')");
+}
+
+QString SqlServerSuite::objectId(const QString& qualifiedName)
+{
+    return scalar("select object_id(N'" + qualifiedName + "')");
+}
+
+} // namespace ajustor::test

@@ -1,0 +1,54 @@
+#pragma once
+// A scratch database on a real SQL Server, reached through the program's own
+// connection manager with the main window as the application context.
+#include "compat/mainwindow.h"
+#include "platform/systeminfo.h"
+#include "shell/core/cursor.h"
+#include "tests/support/msgbox_recorder.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace ajustor::test {
+
+using Rows = std::vector<QStringList>;
+
+class SqlServerSuite : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Runs one batch of the fixture; a failure is a test failure with the server's text.
+    bool exec(const QString& sql);
+    /// The rows of a query as texts (null as "<null>").
+    Rows rows(const QString& sql);
+    QString scalar(const QString& sql);
+    /// The server's major version.
+    int major() const { return major_; }
+    /// From version 11 on only modules whose re-validation fails are rewritten:
+    /// a database DDL trigger makes re-validation fail. False (the caller
+    /// skips) when the server does not fire it during re-validation.
+    bool makeRevalidationFail();
+    /// Runs the program's batch.
+    bool compatibilize();
+    bool tableExists(const QString& name);
+    QString definition(const QString& qualifiedName);
+    QString objectId(const QString& qualifiedName);
+
+    QTemporaryDir dir;
+    std::unique_ptr<platform::SystemInfo> system;
+    MsgBoxRecorder box;
+    std::unique_ptr<MainWindow> window;
+    DataSession session;
+    std::unique_ptr<ActiveSessionScope> scope;
+    QString database;
+
+private:
+    bool connectTo(const QString& name);
+    int major_ = 0;
+};
+
+} // namespace ajustor::test
