@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -143,6 +144,23 @@ TEST_F(MsgBoxWindow, LockedBoxStillTakesTheMouse)
     QTest::mouseClick(button(*box, 2), Qt::LeftButton);
     EXPECT_EQ(box->ReturnValue(), 2);
     EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(MsgBoxWindow, PointerOverAButtonLetsItTakeTheFocus)
+{
+    auto box = makeBox(QStringLiteral("Erro grave"), -(1 + 16), main.get());
+    showActive(box.get());
+    // The pointer's entering and leaving, as the window system reports them.
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), button(*box, 1)->mapToGlobal(QPointF(10, 10)));
+    QCoreApplication::sendEvent(button(*box, 1), &enter);
+    EXPECT_TRUE(box->pMouse());
+    EXPECT_EQ(button(*box, 1)->focusPolicy(), Qt::StrongFocus);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button(*box, 1), &leave);
+    EXPECT_FALSE(box->pMouse());
+    EXPECT_EQ(button(*box, 1)->focusPolicy(), Qt::NoFocus);
+    press(box.get(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box->findChild<QPushButton*>("pbInvisible"));
 }
 
 TEST_F(MsgBoxWindow, OnlyAButtonClosesTheWindow)
