@@ -137,7 +137,7 @@ TEST_F(TdsRpc, CallEscapeBringsBackOutputParameterAndStatus)
     EXPECT_TRUE(rpcs[0].parameters[0].value == Value(5));
 }
 
-TEST_F(TdsRpc, ErrorInsideProcedureReachesClient)
+TEST_F(TdsRpc, ErrorInsideProcedureFailsTheCall)
 {
     Error e;
     e.number = 547;
@@ -145,14 +145,17 @@ TEST_F(TdsRpc, ErrorInsideProcedureReachesClient)
     e.procedure = "p";
     e.line = 9;
     server.addRule(Rule::exact("p", Reply{RowCount{1}, e}));
-    ASSERT_TRUE(succeeded(db.prepareAndBind("{call p}")));
-    SQLRETURN rc = SQLExecute(db.stmt());
-    bool sawError = rc == SQL_ERROR;
-    for (int i = 0; i < 10 && rc != SQL_NO_DATA; ++i) {
-        rc = db.moreResults();
-        sawError = sawError || rc == SQL_ERROR;
-    }
-    EXPECT_TRUE(sawError);
+    // Counts inside a procedure are no result of their own: the error fails the call.
+    ASSERT_EQ(db.exec("{call p}"), SQL_ERROR);
+    const auto diags = db.stmtDiags();
+    ASSERT_EQ(diags.size(), 1);
+    EXPECT_EQ(diags[0].native, 547);
+    EXPECT_TRUE(diags[0].text.endsWith("conflito"));
+    EXPECT_EQ(db.moreResults(), SQL_NO_DATA);
+    const auto rpcs = server.requests(Request::Kind::Rpc);
+    ASSERT_EQ(rpcs.size(), 1);
+    EXPECT_EQ(rpcs[0].rpcName, "p");
+    EXPECT_TRUE(rpcs[0].parameters.isEmpty());
 }
 
 } // namespace
@@ -213,6 +216,26 @@ TEST_F(TdsRpc, ParameterTypesAsSent)
         EXPECT_TRUE(p->value == c.value) << c.name << ": " << p->value.toText().left(30).toStdString() << " ("
                                          << p->value.typeLetter().toLatin1() << ")";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TdsRpc, RowCountOfAParameterisedStatement)
+{
+    server.on("update t set a = @P1", Reply{RowCount{5}});
+    ASSERT_TRUE(succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.dbc(), &stmt)));
+    SQLINTEGER a = 1;
+    SQLLEN ind = 0;
+    ASSERT_TRUE(succeeded(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, &ind)));
+    SQLCHAR sql[] = "update t set a = ?";
+    ASSERT_EQ(SQLExecDirect(stmt, sql, SQL_NTS), SQL_SUCCESS);
+    SQLLEN n = -1;
+    ASSERT_TRUE(succeeded(SQLRowCount(stmt, &n)));
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(SQLMoreResults(stmt), SQL_NO_DATA);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
 } // namespace
