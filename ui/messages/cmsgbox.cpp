@@ -101,9 +101,7 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(names[i]));
         b->setAutoDefault(false);
-        b->setGeometry(QRect(g.firstButton.left() + i * (g.firstButton.width() + g.secondButtonLeft -
-                                                            g.firstButton.left() - g.firstButton.width()),
-                             g.firstButton.top(), g.firstButton.width(), g.firstButton.height()));
+        b->setGeometry(g.firstButton.translated(i * (g.secondButtonLeft - g.firstButton.left()), 0));
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { choose(i); });
         buttons_[i] = b;
@@ -117,10 +115,11 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     pbInvisible_->installEventFilter(this);
     edtMessage_->installEventFilter(this);
 
-    // B2: normalised text; non-numeric types already arrive as 0.
+    // Non-numeric types already arrive as 0.
     message = MsgBoxLayout::normalise(message);
 
-    // B3: the font; an unknown family or a refused size keeps the designed one.
+    // An unknown family or a refused size keeps the designed one. The window
+    // takes the same font so that widths are measured in it.
     QFont f = designedFont();
     if (font && !font->trimmed().isEmpty() && QFontDatabase::hasFamily(font->trimmed()))
         f.setFamily(font->trimmed());
@@ -130,11 +129,11 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     edtMessage_->setFont(f);
     setFont(f);
 
-    // B4
+    // Laid out out of sight.
     pInit_ = true;
     move(x(), -10000);
 
-    // B5: buttons, icon, default button and the keyboard lock.
+    // Buttons, icon, default button and the keyboard lock.
     const QList<MsgBoxButton> set = msgBoxButtons(dialogType);
     for (int i = 0; i < 3; ++i) {
         if (i < set.size()) {
@@ -169,7 +168,7 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
         pbInvisible_->setFocus();
     }
 
-    // B6-B12 and B14 are plain arithmetic.
+    // Line breaking and sizes are plain arithmetic.
     const QString caption = trimSpaces(title).isEmpty() ? windowTitle() : title;
     MsgBoxLayoutInput in;
     in.message = message;
@@ -187,12 +186,11 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     for (int i = 0; i < layout_.buttons.size() && i < 3; ++i)
         buttons_[i]->setGeometry(layout_.buttons[i]);
 
-    // B13
     if (!title.isEmpty())
         setWindowTitle(title);
     lenMessage_ = layout_.lenMessage;
 
-    // B15
+    // Laid out: from now on the focus rules apply.
     pInit_ = false;
     applyFocusRules();
 }

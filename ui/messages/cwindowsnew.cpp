@@ -34,7 +34,7 @@ cprogressdialognew* cwindowsnew::ProgressDialog() { return qobject_cast<cprogres
 bool cwindowsnew::showprogress(const QString& text, int maximum, const std::optional<QString>& title,
                                const QString& additionalMessage, bool /*noLog: accepted, no effect*/) const
 {
-    // 1. Closing.
+    // No text at all closes the window.
     if (text.isEmpty() && additionalMessage.isEmpty()) {
         if (cprogressdialognew* open = ProgressDialog())
             delete open;
@@ -42,7 +42,7 @@ bool cwindowsnew::showprogress(const QString& text, int maximum, const std::opti
         return true;
     }
 
-    // 2. Creating, painted at once.
+    // A new window is painted at once: the caller is about to block the thread.
     cprogressdialognew* dlg = ProgressDialog();
     if (!dlg) {
         AppContext* app = Ajustor();
@@ -56,12 +56,12 @@ bool cwindowsnew::showprogress(const QString& text, int maximum, const std::opti
         QCoreApplication::processEvents();
     }
 
-    // 3. Events may have closed it.
+    // The events just processed may have closed it.
     dlg = ProgressDialog();
     if (!dlg)
         return true;
 
-    // 4-6.
+    // Text and caption: what is empty keeps what the window has.
     if (!text.isEmpty())
         dlg->OriginalMessage = text;
     const QString useTitle = title ? title->trimmed() : dlg->caption();
@@ -70,7 +70,7 @@ bool cwindowsnew::showprogress(const QString& text, int maximum, const std::opti
     if (!useTitle.isEmpty())
         dlg->setCaption(useTitle);
 
-    // 7-8. The main message, then the additional one on a paragraph of its own.
+    // The main message, then the additional one on a paragraph of its own.
     ceditboxcontrol* box = dlg->Message();
     box->clear();
     box->setText(useText);
@@ -80,7 +80,7 @@ bool cwindowsnew::showprogress(const QString& text, int maximum, const std::opti
         box->append(additionalMessage);
     }
 
-    // 9-10.
+    // One step of the bar, then paint again before returning.
     dlg->showprogress(maximum);
     dlg->repaint();
     QCoreApplication::processEvents();
