@@ -169,7 +169,7 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     }
 
     // Line breaking and sizes are plain arithmetic.
-    const QString caption = trimSpaces(title).isEmpty() ? windowTitle() : title;
+    const QString caption = title.isEmpty() ? windowTitle() : title;
     MsgBoxLayoutInput in;
     in.message = message;
     in.dialogType = dialogType;
