@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ajustor;
@@ -270,6 +271,48 @@ TEST(TdsConnection, GarbageFromAClientIsRecordedAndClosed)
     // Still serving.
     OdbcProbe db;
     EXPECT_TRUE(db.connect(server.connectionString()));
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(TdsConnection, ParallelClientsAreServedAndRecordedApart)
+{
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    server.addRule(Rule::regex("^select (\\d+)$", Reply{ResultSet{{{"n", "int"}}, {{1}, {2}, {3}}}}));
+    constexpr int clients = 8;
+    constexpr int queries = 20;
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&server, &good, c] {
+            OdbcProbe db;
+            if (!db.connect(server.connectionString("db", QString("user%1").arg(c))))
+                return;
+            for (int q = 0; q < queries; ++q)
+                if (succeeded(db.exec(QString("select %1").arg(c * 100 + q))) && db.rows().size() == 3)
+                    ++good;
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(good.load(), clients * queries);
+
+    // Each connection's batches carry its own number and come in its order.
+    QMap<int, QString> userOf;
+    for (const Request& r : server.requests(Request::Kind::Login))
+        userOf[r.connection] = r.login.userName;
+    ASSERT_EQ(userOf.size(), clients);
+    QMap<int, int> last;
+    for (const Request& r : server.requests(Request::Kind::Batch)) {
+        const int n = r.text.mid(7).toInt();
+        EXPECT_EQ(userOf[r.connection], QString("user%1").arg(n / 100)) << r.text.toStdString();
+        EXPECT_EQ(n % 100, last.value(r.connection, -1) + 1) << r.text.toStdString();
+        last[r.connection] = n % 100;
+    }
 }
 
 } // namespace

@@ -196,9 +196,11 @@ TEST_F(TdsResult, RulesNewestFirstOneShotAndRegex)
 
 TEST_F(TdsResult, ClosingWithPendingResultsSendsAttention)
 {
-    ResultSet rs{{{"n", "int"}}, {}};
+    // Far more than the socket buffers hold, so the cancel meets the reply in flight.
+    ResultSet rs{{{"n", "int"}, {"t", "nvarchar(200)"}}, {}};
+    const QString wide(200, QChar(u'w'));
     for (int i = 0; i < 50000; ++i)
-        rs.rows.append(Row{i});
+        rs.rows.append(Row{i, wide});
     server.on("many", Reply{rs, RowCount{1}});
     ASSERT_TRUE(succeeded(db.exec("many")));
     ASSERT_TRUE(succeeded(db.fetch()));
