@@ -153,6 +153,19 @@ TEST_F(FocusProtocol, BusyWindowRefusesFocusAndInputUntilItIsFree)
     EXPECT_TRUE(log.contains("link.Click"));
 }
 
+TEST_F(FocusProtocol, EnterLeavesInputControlsAndPressesButtons)
+{
+    chk->setFocus();
+    QTest::keyClick(chk, Qt::Key_Return);
+    EXPECT_EQ(focused(), cmb);
+    QTest::keyClick(cmb, Qt::Key_Enter);
+    EXPECT_EQ(focused(), b2);
+    log.clear();
+    QTest::keyClick(b2, Qt::Key_Return);
+    EXPECT_EQ(focused(), b2);
+    EXPECT_EQ(log, QStringList{"b2.Click"});
+}
+
 TEST_F(FocusProtocol, KeyPressCanConsumeAKey)
 {
     chk->setFocus();

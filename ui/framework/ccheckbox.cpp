@@ -3,7 +3,7 @@
 namespace ajustor {
 
 ccheckbox::ccheckbox(QWidget* parent, const QString& name, const QString& caption)
-    : QCheckBox(caption, parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | ModeRule)
+    : QCheckBox(caption, parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | ModeRule | AdvanceOnEnter)
 {
     setObjectName(name);
     setProperty("group", QString());

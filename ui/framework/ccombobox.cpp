@@ -13,7 +13,7 @@
 namespace ajustor {
 
 ccombobox::ccombobox(QWidget* parent, const QString& name)
-    : QComboBox(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection)
+    : QComboBox(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | AdvanceOnEnter)
 {
     setObjectName(name);
     setProperty("group", QString());

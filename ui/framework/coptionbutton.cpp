@@ -14,7 +14,7 @@ coptionbutton::coptionbutton(QWidget* parent, const QString& name, const QString
 }
 
 copitongroup::copitongroup(QWidget* parent, const QString& name)
-    : QFrame(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection)
+    : QFrame(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | AdvanceOnEnter)
 {
     setObjectName(name);
     setProperty("group", false);
