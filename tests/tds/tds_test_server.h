@@ -69,6 +69,7 @@ struct RowCount {
 
 /// A server message. As an Error item it is an ERROR token (and the DONE that
 /// closes it carries the error flag); as an Info item an INFO token.
+/// Written in order: Error{{number, severity, state, "message", "procedure", line}}.
 struct Message {
     int number = 50000;
     int severity = 16; ///< the message class
