@@ -41,8 +41,9 @@ TEST_F(SqlServerSuite, NothingToRewriteDropsBothTables)
 
 TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop)
 {
-    // An empty failure table of another layout is dropped and created anew.
-    exec("create table dbo.CompProcErrSql2012 (outra int)");
+    // An empty failure table is dropped and created anew.
+    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000))");
+    const QString emptyTable = objectId("dbo.CompProcErrSql2012");
     exec("create procedure dbo.p_velho as raiserror('velho', 16, 1)");
     exec("exec sp_rename 'dbo.p_velho', 'p_novo'");
     exec("create proc dbo.p_curto as raiserror('curto', 16, 1)");
@@ -53,6 +54,7 @@ TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop)
 
     EXPECT_TRUE(compatibilize()) << "the closing error follows row counts";
     EXPECT_EQ(rows("select name, object_id from sys.procedures order by name"), before) << "nothing was dropped";
+    EXPECT_NE(objectId("dbo.CompProcErrSql2012"), emptyTable);
     EXPECT_EQ(rows("select c.name, t.name, c.max_length, c.is_nullable from sys.columns c join sys.types t on "
                    "t.user_type_id = c.user_type_id where c.object_id = object_id('dbo.CompProcErrSql2012') order by "
                    "c.column_id"),
@@ -144,6 +146,10 @@ TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation)
     exec("create procedure dbo.p_falha as\r\n/* RAISERROR 30002 @errmsg */\r\nselect b from dbo.t");
     exec("create function dbo.f_falha() returns int as begin /* RAISERROR */ return (select top 1 b from dbo.t) end");
     exec("alter table dbo.t drop column b");
+    // A failure table with rows from an earlier run is emptied, not dropped.
+    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000))");
+    exec("insert into dbo.CompProcErrSql2012 values ('dbo', 'antigo', 'x', 'y')");
+    const QString fullTable = objectId("dbo.CompProcErrSql2012");
     const Rows before = rows("select o.name, o.object_id, m.definition from sys.objects o join sys.sql_modules m on "
                              "m.object_id = o.object_id order by o.name");
     SKIP_WITHOUT_FAILING_REVALIDATION();
@@ -153,6 +159,7 @@ TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation)
                    "m.object_id = o.object_id order by o.name"),
               before)
         << "every drop and re-creation is rolled back";
+    EXPECT_EQ(objectId("dbo.CompProcErrSql2012"), fullTable);
     const Rows failures = rows("select sch_name, obj_name, stmt, msg from dbo.CompProcErrSql2012");
     ASSERT_EQ(failures.size(), 1u) << "only the failed object is listed";
     EXPECT_EQ(failures[0][0], "dbo");
