@@ -13,9 +13,7 @@ using namespace ajustor;
 
 namespace {
 
-template <typename F>
-double bestOf(int runs, F f)
-{
+template <typename F> double bestOf(int runs, F f) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -26,8 +24,7 @@ double bestOf(int runs, F f)
     return best;
 }
 
-QString sample(int chars, int lineLength)
-{
+QString sample(int chars, int lineLength) {
     static const QString words = QStringLiteral("Compatibilização do procedimento dbo.Exemplo falhou; ");
     QString s;
     s.reserve(chars + chars / std::max(lineLength, 1) + 1);
@@ -41,8 +38,7 @@ QString sample(int chars, int lineLength)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -57,7 +53,7 @@ int main(int argc, char** argv)
         int chars;
         int lineLength;
     } cases[] = {
-        {"one line", 10000, 0},      {"one line", 100000, 0},   {"one line", 1000000, 0},
+        {"one line", 10000, 0},      {"one line", 100000, 0},       {"one line", 1000000, 0},
         {"lines of 20", 100000, 20}, {"lines of 200", 100000, 200},
     };
     for (const auto& c : cases) {
@@ -78,7 +74,8 @@ int main(int argc, char** argv)
             for (qsizetype i = 0; i < text.size(); ++i)
                 sum += metrics.charWidth(QStringView(text).mid(i, 1));
         });
-        std::printf("%-28s %10d %12.2f %12.2f %8.2f   (%d lines)\n", c.name, c.chars, ms, base, ms / base, lines);
+        std::printf("%-28s %10d %12.2f %12.2f %8.2f   (%d lines)\n", c.name, c.chars, ms, base, ms / base,
+                    lines);
     }
     return 0;
 }

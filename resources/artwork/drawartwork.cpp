@@ -15,8 +15,7 @@ namespace {
 
 using Draw = std::function<void(QPainter&, const QSizeF&)>;
 
-bool save(const QString& dir, const QString& name, QSize size, const Draw& draw)
-{
+bool save(const QString& dir, const QString& name, QSize size, const Draw& draw) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
@@ -32,8 +31,7 @@ bool save(const QString& dir, const QString& name, QSize size, const Draw& draw)
     return true;
 }
 
-void disc(QPainter& p, const QSizeF& s, QColor light, QColor dark)
-{
+void disc(QPainter& p, const QSizeF& s, QColor light, QColor dark) {
     const QRectF r(1, 1, s.width() - 2, s.height() - 2);
     QRadialGradient g(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() * 0.75);
     g.setColorAt(0, light);
@@ -43,8 +41,7 @@ void disc(QPainter& p, const QSizeF& s, QColor light, QColor dark)
     p.drawEllipse(r);
 }
 
-void information(QPainter& p, const QSizeF& s)
-{
+void information(QPainter& p, const QSizeF& s) {
     disc(p, s, QColor(0x6f, 0xb3, 0xf2), QColor(0x12, 0x5c, 0xb0));
     const double u = s.width() / 32.0;
     p.setPen(Qt::NoPen);
@@ -53,8 +50,7 @@ void information(QPainter& p, const QSizeF& s)
     p.drawRoundedRect(QRectF(13.8 * u, 13 * u, 4.4 * u, 12.5 * u), 1.2 * u, 1.2 * u);
 }
 
-void question(QPainter& p, const QSizeF& s)
-{
+void question(QPainter& p, const QSizeF& s) {
     disc(p, s, QColor(0x7c, 0xc0, 0xf5), QColor(0x1d, 0x6a, 0xbd));
     const double u = s.width() / 32.0;
     QPainterPath hook;
@@ -69,8 +65,7 @@ void question(QPainter& p, const QSizeF& s)
     p.drawEllipse(QPointF(16 * u, 25 * u), 2.3 * u, 2.3 * u);
 }
 
-void exclamation(QPainter& p, const QSizeF& s)
-{
+void exclamation(QPainter& p, const QSizeF& s) {
     const double u = s.width() / 32.0;
     QPainterPath tri;
     tri.moveTo(16 * u, 2 * u);
@@ -95,8 +90,7 @@ void exclamation(QPainter& p, const QSizeF& s)
     p.drawEllipse(QPointF(16 * u, 24.3 * u), 2 * u, 2 * u);
 }
 
-void stop(QPainter& p, const QSizeF& s)
-{
+void stop(QPainter& p, const QSizeF& s) {
     disc(p, s, QColor(0xf2, 0x6b, 0x5e), QColor(0xb3, 0x1b, 0x12));
     const double u = s.width() / 32.0;
     p.setPen(QPen(Qt::white, 3.6 * u, Qt::SolidLine, Qt::RoundCap));
@@ -105,8 +99,7 @@ void stop(QPainter& p, const QSizeF& s)
 }
 
 // The progress window's picture: an hourglass on a blue disc.
-void waitPicture(QPainter& p, const QSizeF& s)
-{
+void waitPicture(QPainter& p, const QSizeF& s) {
     disc(p, s, QColor(0x8c, 0xc6, 0xf0), QColor(0x1d, 0x5f, 0xa6));
     const double u = s.width() / 48.0;
     p.setPen(QPen(Qt::white, 2.4 * u, Qt::SolidLine, Qt::RoundCap));
@@ -138,8 +131,7 @@ void waitPicture(QPainter& p, const QSizeF& s)
 }
 
 // The decorative strip along the progress window's foot.
-void strip(QPainter& p, const QSizeF& s)
-{
+void strip(QPainter& p, const QSizeF& s) {
     QLinearGradient g(0, 0, s.width(), 0);
     g.setColorAt(0, QColor(0x0f, 0x3d, 0x73));
     g.setColorAt(0.6, QColor(0x1f, 0x6f, 0xc5));
@@ -161,8 +153,7 @@ void strip(QPainter& p, const QSizeF& s)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
         return 2;

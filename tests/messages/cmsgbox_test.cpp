@@ -1,7 +1,7 @@
 #include "messages_fixture.h"
+#include "shell/core/msgbox.h"
 #include "ui/messages/cmsgbox.h"
 #include "ui/messages/msgboxstyle.h"
-#include "shell/core/msgbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,21 +22,24 @@ namespace {
 const char* kButtons[3] = {"pbFirst", "pbSecond", "pbThird"};
 const QString kTitle = QStringLiteral("Atenção");
 
-std::unique_ptr<cmsgbox> makeBox(const QString& message, int type, QWidget* parent, const QString& title = kTitle)
-{
+std::unique_ptr<cmsgbox> makeBox(const QString& message, int type, QWidget* parent,
+                                 const QString& title = kTitle) {
     return std::make_unique<cmsgbox>(message, type, title, std::nullopt, std::nullopt, true, 0, parent);
 }
 
-QPushButton* button(cmsgbox& box, int i) { return box.findChild<QPushButton*>(kButtons[i]); }
+QPushButton* button(cmsgbox& box, int i) {
+    return box.findChild<QPushButton*>(kButtons[i]);
+}
 
-QStringList clipboardLines() { return QGuiApplication::clipboard()->text().split(QChar(13)); }
+QStringList clipboardLines() {
+    return QGuiApplication::clipboard()->text().split(QChar(13));
+}
 
 } // namespace
 
 class MsgBoxWindow : public MessagesFixture {};
 
-TEST_F(MsgBoxWindow, EveryButtonOfEverySetReturnsItsCodeByMouseAndKeyboard)
-{
+TEST_F(MsgBoxWindow, EveryButtonOfEverySetReturnsItsCodeByMouseAndKeyboard) {
     for (int set = 0; set < 8; ++set) {
         const QList<MsgBoxButton> buttons = msgBoxButtons(set);
         for (int i = 0; i < buttons.size(); ++i) {
@@ -56,7 +59,8 @@ TEST_F(MsgBoxWindow, EveryButtonOfEverySetReturnsItsCodeByMouseAndKeyboard)
                         ASSERT_EQ(QApplication::focusWidget(), button(*box, i)) << type << " " << i;
                         press(box.get(), way == 1 ? Qt::Key_Return : Qt::Key_Space);
                     }
-                    EXPECT_EQ(box->ReturnValue(), buttons[i].result) << "type " << type << " button " << i << " way " << way;
+                    EXPECT_EQ(box->ReturnValue(), buttons[i].result)
+                        << "type " << type << " button " << i << " way " << way;
                     EXPECT_FALSE(box->isVisible());
                 }
             }
@@ -68,29 +72,29 @@ TEST_F(MsgBoxWindow, EveryButtonOfEverySetReturnsItsCodeByMouseAndKeyboard)
     }
 }
 
-TEST_F(MsgBoxWindow, QuestionWithSecondDefaultStartsOnNao)
-{
+TEST_F(MsgBoxWindow, QuestionWithSecondDefaultStartsOnNao) {
     auto box = makeBox(QStringLiteral("Confirma a compatibilização?"), 4 + 32 + 256, main.get());
     showActive(box.get());
     EXPECT_EQ(button(*box, 0)->text(), QStringLiteral("&Sim"));
     EXPECT_EQ(button(*box, 1)->text(), QStringLiteral("&Não"));
     EXPECT_EQ(box->DefaultButton(), button(*box, 1));
     EXPECT_EQ(QApplication::focusWidget(), button(*box, 1));
-    EXPECT_EQ(box->findChild<QLabel*>("imgIcon")->property("iconFile").toString(), QStringLiteral("IconQuestion.png"));
-    EXPECT_LE((box->geometry().center() - main->frameGeometry().center()).manhattanLength(), 2); // centred on the main window
+    EXPECT_EQ(box->findChild<QLabel*>("imgIcon")->property("iconFile").toString(),
+              QStringLiteral("IconQuestion.png"));
+    EXPECT_LE((box->geometry().center() - main->frameGeometry().center()).manhattanLength(),
+              2); // centred on the main window
     press(box.get(), Qt::Key_Return);
     EXPECT_EQ(box->ReturnValue(), 7);
 }
 
-TEST_F(MsgBoxWindow, DefaultButtonTakesTheFocusAndEnter)
-{
+TEST_F(MsgBoxWindow, DefaultButtonTakesTheFocusAndEnter) {
     const struct {
         int type;
         int result; // of Enter (after Escape for a locked box)
     } cases[] = {
-        {4 + 32 + 256, IDNO},   {3 + 512, IDCANCEL},   {2 + 256, IDRETRY}, {2 + 512 + 256, IDIGNORE},
-        {7 + 512, IDRETRY},     {256, IDOK},           {-(3 + 512), IDCANCEL}, {-(4 + 256), IDNO},
-        {-(1 + 512), IDOK},     {-(5 + 16), IDRETRY},
+        {4 + 32 + 256, IDNO}, {3 + 512, IDCANCEL},  {2 + 256, IDRETRY},     {2 + 512 + 256, IDIGNORE},
+        {7 + 512, IDRETRY},   {256, IDOK},          {-(3 + 512), IDCANCEL}, {-(4 + 256), IDNO},
+        {-(1 + 512), IDOK},   {-(5 + 16), IDRETRY},
     };
     for (const auto& c : cases) {
         auto box = makeBox(QStringLiteral("Mensagem"), c.type, main.get());
@@ -102,14 +106,14 @@ TEST_F(MsgBoxWindow, DefaultButtonTakesTheFocusAndEnter)
     }
 }
 
-TEST_F(MsgBoxWindow, LockedBoxIgnoresTheKeyboardUntilEscape)
-{
+TEST_F(MsgBoxWindow, LockedBoxIgnoresTheKeyboardUntilEscape) {
     auto box = makeBox(QStringLiteral("Erro grave"), -16, main.get());
     showActive(box.get());
     EXPECT_FALSE(box->pLiberado());
     QWidget* invisible = box->findChild<QPushButton*>("pbInvisible");
     EXPECT_EQ(QApplication::focusWidget(), invisible);
-    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Right, Qt::Key_Return}) {
+    for (int key :
+         {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Right, Qt::Key_Return}) {
         press(box.get(), key);
         EXPECT_TRUE(box->isVisible()) << key;
         EXPECT_EQ(QApplication::focusWidget(), invisible) << key;
@@ -137,8 +141,7 @@ TEST_F(MsgBoxWindow, LockedBoxIgnoresTheKeyboardUntilEscape)
     EXPECT_EQ(other->ReturnValue(), 7);
 }
 
-TEST_F(MsgBoxWindow, LockedBoxStillTakesTheMouse)
-{
+TEST_F(MsgBoxWindow, LockedBoxStillTakesTheMouse) {
     auto box = makeBox(QStringLiteral("Erro grave"), -(3 + 16), main.get());
     showActive(box.get());
     QTest::mouseClick(button(*box, 2), Qt::LeftButton);
@@ -146,8 +149,7 @@ TEST_F(MsgBoxWindow, LockedBoxStillTakesTheMouse)
     EXPECT_FALSE(box->isVisible());
 }
 
-TEST_F(MsgBoxWindow, PointerOverAButtonLetsItTakeTheFocus)
-{
+TEST_F(MsgBoxWindow, PointerOverAButtonLetsItTakeTheFocus) {
     auto box = makeBox(QStringLiteral("Erro grave"), -(1 + 16), main.get());
     showActive(box.get());
     // The pointer's entering and leaving, as the window system reports them.
@@ -163,8 +165,7 @@ TEST_F(MsgBoxWindow, PointerOverAButtonLetsItTakeTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), box->findChild<QPushButton*>("pbInvisible"));
 }
 
-TEST_F(MsgBoxWindow, OnlyAButtonClosesTheWindow)
-{
+TEST_F(MsgBoxWindow, OnlyAButtonClosesTheWindow) {
     auto box = makeBox(QStringLiteral("Pergunta"), 4 + 32, main.get());
     showActive(box.get());
     press(box.get(), Qt::Key_Escape);
@@ -182,13 +183,12 @@ TEST_F(MsgBoxWindow, OnlyAButtonClosesTheWindow)
     EXPECT_GE(box->minimumWidth(), 240);
 }
 
-TEST_F(MsgBoxWindow, CopyKeysPutTheSevenLineTextOnTheClipboard)
-{
+TEST_F(MsgBoxWindow, CopyKeysPutTheSevenLineTextOnTheClipboard) {
     const struct {
         QString message;
         int dashes; // -1: as many as the longest broken segment
     } cases[] = {
-        {QString(35, u'a'), 35}, {QString(10, u'a'), 10}, {QString(5, u'a'), 25},
+        {QString(35, u'a'), 35}, {QString(10, u'a'), 10},  {QString(5, u'a'), 25},
         {QString(), 25},         {QString(600, u'a'), -1},
     };
     int n = 0;
@@ -225,8 +225,7 @@ TEST_F(MsgBoxWindow, CopyKeysPutTheSevenLineTextOnTheClipboard)
     EXPECT_EQ(clipboardLines().value(5), QStringLiteral("Sim - Não"));
 }
 
-TEST_F(MsgBoxWindow, LaysItselfOutToTheText)
-{
+TEST_F(MsgBoxWindow, LaysItselfOutToTheText) {
     QString longLine;
     for (int i = 0; i < 40; ++i)
         longLine += QStringLiteral("palavra%1 ").arg(i);
@@ -258,14 +257,14 @@ TEST_F(MsgBoxWindow, LaysItselfOutToTheText)
     EXPECT_FALSE(info->findChild<QLabel*>("imgIcon")->pixmap().isNull()); // loaded from SystemDir + Icos
 }
 
-TEST_F(MsgBoxWindow, EveryDrawnLineFitsTheMessageArea)
-{
+TEST_F(MsgBoxWindow, EveryDrawnLineFitsTheMessageArea) {
     const QString messages[] = {
         QStringLiteral("Nome:\tvalor\tmais um valor\t!"),
         QStringLiteral("\t\t\tx\ty") + QChar(13) + QStringLiteral("ab\tcd"),
         QStringLiteral("WWWWWWWWWWiiiiiiiiiiiiiiiiiiii").repeated(12),
         QStringLiteral("Coluna\t").repeated(30),
-        QStringLiteral("Ação concluída: é, ç, ã, õ, ü — ") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(3),
+        QStringLiteral("Ação concluída: é, ç, ã, õ, ü — ") +
+            QString::fromUtf8("\xF0\x9F\x98\x80").repeated(3),
     };
     for (const QString& m : messages) {
         auto box = makeBox(m, 64, main.get());
@@ -280,13 +279,13 @@ TEST_F(MsgBoxWindow, EveryDrawnLineFitsTheMessageArea)
                 EXPECT_LE(b.layout()->lineAt(i).naturalTextWidth(), room + 0.5) << m.toStdString();
         }
         EXPECT_EQ(lines, box->layoutResult().lineCount) << m.toStdString();
-        EXPECT_EQ(box->displayedMessage().remove(QChar(13)), m.simplified().isEmpty() ? m : QString(m).remove(QChar(13)));
+        EXPECT_EQ(box->displayedMessage().remove(QChar(13)),
+                  m.simplified().isEmpty() ? m : QString(m).remove(QChar(13)));
         box->hide();
     }
 }
 
-TEST_F(MsgBoxWindow, FontFallsBackWhenUnknownOrRefused)
-{
+TEST_F(MsgBoxWindow, FontFallsBackWhenUnknownOrRefused) {
     const QFont designed = cmsgbox::designedFont();
     QString other; // an installed family other than the designed one
     for (const QString& f : QFontDatabase::families())

@@ -8,8 +8,7 @@
 
 namespace ajustor::test {
 
-void MessagesFixture::SetUp()
-{
+void MessagesFixture::SetUp() {
     ctx = std::make_unique<TestContext>();
     QString bin = qEnvironmentVariable("AJUSTOR_TEST_BIN");
     if (bin.isEmpty())
@@ -23,24 +22,21 @@ void MessagesFixture::SetUp()
     ctx->progress = windows.get();
 }
 
-void MessagesFixture::TearDown()
-{
+void MessagesFixture::TearDown() {
     windows->showprogress(); // a test that left the progress window open closes it here
     windows.reset();
     main.reset();
     ctx.reset();
 }
 
-void MessagesFixture::press(QWidget* window, int key, Qt::KeyboardModifiers mods)
-{
+void MessagesFixture::press(QWidget* window, int key, Qt::KeyboardModifiers mods) {
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != window)
         target = window;
     QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
 }
 
-void MessagesFixture::showActive(QWidget* w)
-{
+void MessagesFixture::showActive(QWidget* w) {
     w->show();
     QApplication::setActiveWindow(w);
     w->activateWindow();

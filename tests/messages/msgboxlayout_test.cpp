@@ -12,8 +12,7 @@ constexpr QChar LF(10);
 /// 7 px a character, 'W' 12 px and 'i' 3 px; lines 15 px high.
 class FakeMetrics : public TextMetrics {
 public:
-    int textWidth(const QString& text) const override
-    {
+    int textWidth(const QString& text) const override {
         int w = 0;
         for (qsizetype i = 0; i < text.size(); ++i)
             w += static_cast<int>(charWidth(QStringView(text).mid(i, 1)));
@@ -26,8 +25,7 @@ public:
 
 // Designed layout: R = 18, B = 12, Gt = Gi = 20, Gb = 6, 6 x margin = 12.
 MsgBoxLayoutResult layOut(const QString& message, int type, int mainWidth = 1000,
-                          const MsgBoxGeometry& g = MsgBoxGeometry::designed())
-{
+                          const MsgBoxGeometry& g = MsgBoxGeometry::designed()) {
     MsgBoxLayoutInput in;
     in.message = message;
     in.dialogType = type;
@@ -37,12 +35,13 @@ MsgBoxLayoutResult layOut(const QString& message, int type, int mainWidth = 1000
     return MsgBoxLayout(g).compute(in, FakeMetrics());
 }
 
-QStringList linesOf(const MsgBoxLayoutResult& r) { return r.displayText.split(CR); }
+QStringList linesOf(const MsgBoxLayoutResult& r) {
+    return r.displayText.split(CR);
+}
 
 } // namespace
 
-TEST(MsgBoxLayout, MeasuresTheDesignedDistances)
-{
+TEST(MsgBoxLayout, MeasuresTheDesignedDistances) {
     const MsgBoxLayout l(MsgBoxGeometry::designed());
     EXPECT_EQ(l.rightMargin(), 18);
     EXPECT_EQ(l.bottomMargin(), 12);
@@ -51,8 +50,7 @@ TEST(MsgBoxLayout, MeasuresTheDesignedDistances)
     EXPECT_EQ(l.buttonGap(), 6);
 }
 
-TEST(MsgBoxLayout, NormalisationFoldsLineFeedsIntoCarriageReturns)
-{
+TEST(MsgBoxLayout, NormalisationFoldsLineFeedsIntoCarriageReturns) {
     // "\r\n" escapes give LF CR (one break); "\n\r" give CR LF (two breaks).
     const struct {
         QString in;
@@ -71,8 +69,7 @@ TEST(MsgBoxLayout, NormalisationFoldsLineFeedsIntoCarriageReturns)
     EXPECT_EQ(linesOf(r), QStringList({"um", "", "dois"}));
 }
 
-TEST(MsgBoxLayout, EmptyMessageKeepsTheDesignedWidthLessTheMissingIcon)
-{
+TEST(MsgBoxLayout, EmptyMessageKeepsTheDesignedWidthLessTheMissingIcon) {
     const auto noIcon = layOut(QString(), 0);
     EXPECT_EQ(noIcon.lineCount, 1);
     EXPECT_EQ(noIcon.displayText, QString());
@@ -88,16 +85,17 @@ TEST(MsgBoxLayout, EmptyMessageKeepsTheDesignedWidthLessTheMissingIcon)
     EXPECT_EQ(withIcon.message.left(), 58);
 }
 
-TEST(MsgBoxLayout, LenMessageAgainstTheCaption)
-{
+TEST(MsgBoxLayout, LenMessageAgainstTheCaption) {
     const struct {
         int chars;
         QString caption;
         int expected;
     } cases[] = {
-        {35, QStringLiteral("Atenção"), 35}, {10, QStringLiteral("Atenção"), 10}, {5, QStringLiteral("Atenção"), 25},
-        {0, QStringLiteral("Atenção"), 25},  {7, QStringLiteral("Atenção"), 25},  {8, QStringLiteral("Atenção"), 8},
-        {26, QString(30, u'T'), 30},         {31, QString(30, u'T'), 31},         {3, QStringLiteral("  ab  "), 3}, {2, QStringLiteral("  ab  "), 25},
+        {35, QStringLiteral("Atenção"), 35}, {10, QStringLiteral("Atenção"), 10},
+        {5, QStringLiteral("Atenção"), 25},  {0, QStringLiteral("Atenção"), 25},
+        {7, QStringLiteral("Atenção"), 25},  {8, QStringLiteral("Atenção"), 8},
+        {26, QString(30, u'T'), 30},         {31, QString(30, u'T'), 31},
+        {3, QStringLiteral("  ab  "), 3},    {2, QStringLiteral("  ab  "), 25},
     };
     for (const auto& c : cases) {
         MsgBoxLayoutInput in;
@@ -111,8 +109,7 @@ TEST(MsgBoxLayout, LenMessageAgainstTheCaption)
     }
 }
 
-TEST(MsgBoxLayout, OnlyLinesWiderThanTheWidestSoFarCountForLenMessage)
-{
+TEST(MsgBoxLayout, OnlyLinesWiderThanTheWidestSoFarCountForLenMessage) {
     // "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii" (30 x 3 px) is narrower than "xxxxxxxxxxxxxxxxxxxxxxxxxx"
     // (26 x 7 px) that comes first, so its 30 characters do not count.
     const auto r = layOut(QString(26, u'x') + CR + QString(30, u'i'), 64);
@@ -122,8 +119,7 @@ TEST(MsgBoxLayout, OnlyLinesWiderThanTheWidestSoFarCountForLenMessage)
     EXPECT_EQ(r2.lenMessage, 30);
 }
 
-TEST(MsgBoxLayout, SpacesAreTrimmedAndATrailingBreakEndsTheLastLine)
-{
+TEST(MsgBoxLayout, SpacesAreTrimmedAndATrailingBreakEndsTheLastLine) {
     // The break is appended before trimming, so trailing spaces of the last line stay.
     EXPECT_EQ(linesOf(layOut(QStringLiteral("   abc   "), 0)), QStringList({"abc   "}));
     EXPECT_EQ(linesOf(layOut(QString("abc") + CR + "   ", 0)), QStringList({"abc"}));
@@ -131,8 +127,7 @@ TEST(MsgBoxLayout, SpacesAreTrimmedAndATrailingBreakEndsTheLastLine)
     EXPECT_EQ(layOut(QString(" a ") + CR + " b ", 0).displayText, QString("a ") + CR + " b ");
 }
 
-TEST(MsgBoxLayout, LongLinesBreakIntoSegmentsThatFitWmax)
-{
+TEST(MsgBoxLayout, LongLinesBreakIntoSegmentsThatFitWmax) {
     // Main window 500 px: Wmax = 450 - (58 + 18) = 374 with an icon.
     const struct {
         QString line;
@@ -167,21 +162,18 @@ TEST(MsgBoxLayout, LongLinesBreakIntoSegmentsThatFitWmax)
     const auto r = layOut(QString(200, u'x'), 64, 500);
     EXPECT_EQ(r.maxLineWidth, 374);
     // 51 x 7 + 12 = 369 fits; a 52nd character would bring it to 376.
-    EXPECT_EQ(linesOf(r), QStringList({QString(51, u'x'), QString(51, u'x'), QString(51, u'x'), QString(47, u'x')}));
+    EXPECT_EQ(linesOf(r),
+              QStringList({QString(51, u'x'), QString(51, u'x'), QString(51, u'x'), QString(47, u'x')}));
     EXPECT_EQ(r.lenMessage, 51);
     EXPECT_EQ(r.window.width(), 58 + 369 + 18);
 }
 
-TEST(MsgBoxLayout, ButtonRowIsCentred)
-{
+TEST(MsgBoxLayout, ButtonRowIsCentred) {
     const struct {
         int type;
         QList<int> lefts;
     } cases[] = {
-        {64, {123}},
-        {64 + 1, {78, 168}},
-        {64 + 3, {33, 123, 213}},
-        {0, {107}}, // 298 px without icon
+        {64, {123}}, {64 + 1, {78, 168}}, {64 + 3, {33, 123, 213}}, {0, {107}}, // 298 px without icon
     };
     for (const auto& c : cases) {
         const auto r = layOut(QStringLiteral("abc"), c.type);
@@ -194,8 +186,7 @@ TEST(MsgBoxLayout, ButtonRowIsCentred)
     }
 }
 
-TEST(MsgBoxLayout, ButtonRowStaysBelowATallIcon)
-{
+TEST(MsgBoxLayout, ButtonRowStaysBelowATallIcon) {
     MsgBoxGeometry g = MsgBoxGeometry::designed();
     g.icon = QRect(14, 14, 48, 48); // Gi = 4
     const auto oneLine = layOut(QStringLiteral("abc"), 64, 1000, g);
@@ -207,8 +198,7 @@ TEST(MsgBoxLayout, ButtonRowStaysBelowATallIcon)
     EXPECT_EQ(noIcon.buttons[0].top(), 14 + 27 + 20);
 }
 
-TEST(MsgBoxLayout, HugeMessagesLayOutCompletely)
-{
+TEST(MsgBoxLayout, HugeMessagesLayOutCompletely) {
     // Wmax 824: 115 x 7 + 12 = 817 fits, the 116th character would reach 824.
     const auto oneLine = layOut(QString(100000, u'x'), 64);
     EXPECT_EQ(oneLine.lineCount, (100000 + 114) / 115);

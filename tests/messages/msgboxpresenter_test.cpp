@@ -1,7 +1,7 @@
 #include "messages_fixture.h"
+#include "shell/core/msgbox.h"
 #include "ui/messages/cmsgbox.h"
 #include "ui/messages/msgboxwindow.h"
-#include "shell/core/msgbox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,8 +17,7 @@ namespace {
 
 /// Runs `act` on the modal window once it is open; tries a bounded number of
 /// times and, failing that, ends every open dialog so that no test hangs.
-void answerModal(std::function<bool(QWidget*)> act, int triesLeft = 100)
-{
+void answerModal(std::function<bool(QWidget*)> act, int triesLeft = 100) {
     QTimer::singleShot(10, [act, triesLeft] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible() && act(modal))
@@ -34,8 +33,7 @@ void answerModal(std::function<bool(QWidget*)> act, int triesLeft = 100)
     });
 }
 
-QAbstractButton* buttonWithText(QWidget* w, const QString& text)
-{
+QAbstractButton* buttonWithText(QWidget* w, const QString& text) {
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->text() == text && b->isVisible())
             return b;
@@ -55,8 +53,7 @@ private:
 
 class MsgBoxPresenting : public MessagesFixture {};
 
-TEST_F(MsgBoxPresenting, ContextShowsTheProgramsOwnWindow)
-{
+TEST_F(MsgBoxPresenting, ContextShowsTheProgramsOwnWindow) {
     PresenterScope scope;
     QString seenClass;
     answerModal([&](QWidget* w) {
@@ -79,8 +76,7 @@ TEST_F(MsgBoxPresenting, ContextShowsTheProgramsOwnWindow)
     EXPECT_EQ(MsgBox(QStringLiteral("Confirma?"), 4 + 32 + 256), IDNO); // Enter on the default "Não"
 }
 
-TEST_F(MsgBoxPresenting, WithoutContextTheStandardBoxGivesTheSameCodes)
-{
+TEST_F(MsgBoxPresenting, WithoutContextTheStandardBoxGivesTheSameCodes) {
     PresenterScope scope;
     ctx.reset(); // no application context from here on
     ASSERT_EQ(Ajustor(), nullptr);
@@ -111,7 +107,8 @@ TEST_F(MsgBoxPresenting, WithoutContextTheStandardBoxGivesTheSameCodes)
             for (QAbstractButton* b : box->buttons())
                 captions << b->text();
             if (c.click.isEmpty())
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Return);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                                Qt::Key_Return);
             else
                 QTest::mouseClick(buttonWithText(w, c.click), Qt::LeftButton);
             return true;

@@ -1,14 +1,13 @@
 #include "ui/messages/msgboxstyle.h"
 
-#include <gtest/gtest.h>
 #include <climits>
+#include <gtest/gtest.h>
 
 using namespace ajustor;
 
 namespace {
 
-QString describe(const QList<MsgBoxButton>& set)
-{
+QString describe(const QList<MsgBoxButton>& set) {
     QStringList parts;
     for (const MsgBoxButton& b : set)
         parts << QStringLiteral("%1=%2").arg(b.caption).arg(b.result);
@@ -17,8 +16,7 @@ QString describe(const QList<MsgBoxButton>& set)
 
 } // namespace
 
-TEST(MsgBoxStyle, ButtonSetsFollowTheDecodingOrder)
-{
+TEST(MsgBoxStyle, ButtonSetsFollowTheDecodingOrder) {
     const struct {
         int type;
         const char* expected;
@@ -40,25 +38,29 @@ TEST(MsgBoxStyle, ButtonSetsFollowTheDecodingOrder)
         EXPECT_EQ(describe(msgBoxButtons(c.type)), QString::fromUtf8(c.expected)) << c.type;
 }
 
-TEST(MsgBoxStyle, IconsAreTestedFromInformationDownToStop)
-{
+TEST(MsgBoxStyle, IconsAreTestedFromInformationDownToStop) {
     const struct {
         int type;
         const char* file;
     } cases[] = {
-        {0, ""},          {4, ""},
-        {16, "IconStop.png"},         {-16, "IconStop.png"},
-        {32, "IconQuestion.png"},     {36, "IconQuestion.png"},
-        {48, "IconExclamation.png"},  {64, "IconInformation.png"},
-        {64 + 16, "IconInformation.png"}, {64 + 48, "IconInformation.png"},
-        {-64, "IconInformation.png"}, {256 + 512, ""},
+        {0, ""},
+        {4, ""},
+        {16, "IconStop.png"},
+        {-16, "IconStop.png"},
+        {32, "IconQuestion.png"},
+        {36, "IconQuestion.png"},
+        {48, "IconExclamation.png"},
+        {64, "IconInformation.png"},
+        {64 + 16, "IconInformation.png"},
+        {64 + 48, "IconInformation.png"},
+        {-64, "IconInformation.png"},
+        {256 + 512, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(msgBoxIconFile(c.type), QString::fromLatin1(c.file)) << c.type;
 }
 
-TEST(MsgBoxStyle, DefaultButtonChecks512Before256)
-{
+TEST(MsgBoxStyle, DefaultButtonChecks512Before256) {
     EXPECT_EQ(msgBoxDefaultButton(0), 0);
     EXPECT_EQ(msgBoxDefaultButton(4 + 32 + 256), 1);
     EXPECT_EQ(msgBoxDefaultButton(3 + 512), 2);
@@ -66,8 +68,7 @@ TEST(MsgBoxStyle, DefaultButtonChecks512Before256)
     EXPECT_EQ(msgBoxDefaultButton(-(4 + 256)), 1);
 }
 
-TEST(MsgBoxStyle, AccessKeyMarksAndSpacesAreRemovedOnlyWhereMeant)
-{
+TEST(MsgBoxStyle, AccessKeyMarksAndSpacesAreRemovedOnlyWhereMeant) {
     EXPECT_EQ(withoutAccessKey(QStringLiteral("&Não")), QStringLiteral("Não"));
     EXPECT_EQ(withoutAccessKey(QStringLiteral("A&&B")), QStringLiteral("A&B"));
     EXPECT_EQ(trimSpaces(QStringLiteral("  a b \r ")), QStringLiteral("a b \r"));

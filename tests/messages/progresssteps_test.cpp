@@ -5,8 +5,7 @@
 
 using namespace ajustor;
 
-TEST(ProgressSteps, EachCallIsOneStepNeverPastTheMaximum)
-{
+TEST(ProgressSteps, EachCallIsOneStepNeverPastTheMaximum) {
     struct Step {
         int max, value, barMax;
         bool visible;

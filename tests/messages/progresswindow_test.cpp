@@ -3,9 +3,9 @@
 #include "ui/messages/cprogressdialognew.h"
 #include "ui/messages/progress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
-#include <QApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
@@ -18,15 +18,18 @@ namespace {
 
 const QString CR(QChar(13));
 
-cprogressdialognew* dialog() { return cwindowsnew::ProgressDialog(); }
-QString shown() { return dialog()->Message()->toPlainText(); }
+cprogressdialognew* dialog() {
+    return cwindowsnew::ProgressDialog();
+}
+QString shown() {
+    return dialog()->Message()->toPlainText();
+}
 
 } // namespace
 
 class ProgressWindow : public MessagesFixture {};
 
-TEST_F(ProgressWindow, StepsOfACountedOperation)
-{
+TEST_F(ProgressWindow, StepsOfACountedOperation) {
     EXPECT_TRUE(ShowProgress(QStringLiteral("Compatibilizando {base}"), 2, QStringLiteral("  Etapa 1 de 2  "),
                              QString("Triggers") + CR + "\tProcedures"));
     cprogressdialognew* d = dialog();
@@ -59,13 +62,11 @@ TEST_F(ProgressWindow, StepsOfACountedOperation)
     EXPECT_EQ(shown(), QStringLiteral("Lendo erros"));
 }
 
-TEST_F(ProgressWindow, EveryCallPaintsBeforeItReturns)
-{
+TEST_F(ProgressWindow, EveryCallPaintsBeforeItReturns) {
     // The caller blocks the thread right after; nothing would paint later.
     struct PaintCounter : QObject {
         int paints = 0;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
+        bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Paint && o->isWidgetType() &&
                 qobject_cast<cprogressdialognew*>(static_cast<QWidget*>(o)->window()))
                 ++paints;
@@ -81,8 +82,7 @@ TEST_F(ProgressWindow, EveryCallPaintsBeforeItReturns)
     qApp->removeEventFilter(&counter);
 }
 
-TEST_F(ProgressWindow, BarOnlyForMoreThanOneStep)
-{
+TEST_F(ProgressWindow, BarOnlyForMoreThanOneStep) {
     for (int max : {0, 1, -4}) {
         ShowProgress(QStringLiteral("Aguarde"), max);
         ASSERT_NE(dialog(), nullptr);
@@ -95,8 +95,7 @@ TEST_F(ProgressWindow, BarOnlyForMoreThanOneStep)
     EXPECT_EQ(dialog()->Title()->text(), QStringLiteral("Aguarde o processo"));
 }
 
-TEST_F(ProgressWindow, ClosingAndAFreshWindow)
-{
+TEST_F(ProgressWindow, ClosingAndAFreshWindow) {
     ShowProgress(QStringLiteral("Primeira"), 2, QStringLiteral("Título"));
     QPointer<cprogressdialognew> first = dialog();
     ASSERT_TRUE(first);
@@ -125,33 +124,30 @@ TEST_F(ProgressWindow, ClosingAndAFreshWindow)
     EXPECT_EQ(dialog()->caption(), QStringLiteral("Aguarde o processo"));
 }
 
-TEST_F(ProgressWindow, RichTextKeepsBracesBackslashesAndTabs)
-{
+TEST_F(ProgressWindow, RichTextKeepsBracesBackslashesAndTabs) {
     ShowProgress(QStringLiteral("Arquivo C:\\temp\\{novo}.txt"), 0, std::nullopt,
                  QString("a}b{c\\par d") + CR + "\t1" + "\t2");
     EXPECT_EQ(shown(), QStringLiteral("Arquivo C:\\temp\\{novo}.txt\na}b{c\\par d\n\t1\t2"));
     const QString rtf = dialog()->Message()->TextRTF();
     EXPECT_TRUE(rtf.endsWith(QStringLiteral("}\r\n")));
-    EXPECT_EQ(rtf.count(u'{') - rtf.count(QStringLiteral("\\{")), rtf.count(u'}') - rtf.count(QStringLiteral("\\}")));
+    EXPECT_EQ(rtf.count(u'{') - rtf.count(QStringLiteral("\\{")),
+              rtf.count(u'}') - rtf.count(QStringLiteral("\\}")));
 }
 
-TEST_F(ProgressWindow, WithoutContextNothingHappens)
-{
+TEST_F(ProgressWindow, WithoutContextNothingHappens) {
     ctx.reset();
     EXPECT_TRUE(ShowProgress(QStringLiteral("Sem contexto"), 2));
     EXPECT_EQ(dialog(), nullptr);
 }
 
-TEST_F(ProgressWindow, DropsOnTheBoxGoToTheWindowThatTakesThem)
-{
+TEST_F(ProgressWindow, DropsOnTheBoxGoToTheWindowThatTakesThem) {
     class DropWindow : public QWidget {
     public:
         int drops = 0;
 
     protected:
         void dragEnterEvent(QDragEnterEvent* e) override { e->acceptProposedAction(); }
-        void dropEvent(QDropEvent* e) override
-        {
+        void dropEvent(QDropEvent* e) override {
             ++drops;
             e->acceptProposedAction();
         }

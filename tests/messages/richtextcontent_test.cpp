@@ -8,8 +8,7 @@ namespace {
 const QString CR(QChar(13));
 }
 
-TEST(RichTextContent, ClearGivesAnEmptyDocumentThatEndsWithBraceAndLineEnd)
-{
+TEST(RichTextContent, ClearGivesAnEmptyDocumentThatEndsWithBraceAndLineEnd) {
     RichTextContent c;
     c.setPlainText(QStringLiteral("algo"));
     c.clear();
@@ -18,8 +17,7 @@ TEST(RichTextContent, ClearGivesAnEmptyDocumentThatEndsWithBraceAndLineEnd)
     EXPECT_TRUE(c.rtf().endsWith(QStringLiteral("}\r\n")));
 }
 
-TEST(RichTextContent, MainMessageThenAdditionalMessageOnItsOwnParagraph)
-{
+TEST(RichTextContent, MainMessageThenAdditionalMessageOnItsOwnParagraph) {
     RichTextContent c;
     c.clear();
     c.setPlainText(QStringLiteral("Compatibilizando"));
@@ -32,11 +30,14 @@ TEST(RichTextContent, MainMessageThenAdditionalMessageOnItsOwnParagraph)
     EXPECT_EQ(again.rtf(), c.rtf());
 }
 
-TEST(RichTextContent, SpecialCharactersSurviveEveryOperation)
-{
+TEST(RichTextContent, SpecialCharactersSurviveEveryOperation) {
     const QString texts[] = {
-        QStringLiteral("{chave}"), QStringLiteral("}{"), QStringLiteral("C:\\temp\\par\\novo"),
-        QStringLiteral("\\'41 \\u65? \\{"), QStringLiteral("ação é ñ €"), QStringLiteral("{\\rtf1 x}"),
+        QStringLiteral("{chave}"),
+        QStringLiteral("}{"),
+        QStringLiteral("C:\\temp\\par\\novo"),
+        QStringLiteral("\\'41 \\u65? \\{"),
+        QStringLiteral("ação é ñ €"),
+        QStringLiteral("{\\rtf1 x}"),
         QStringLiteral("\\"),
     };
     for (const QString& t : texts) {
@@ -57,9 +58,9 @@ TEST(RichTextContent, SpecialCharactersSurviveEveryOperation)
     }
 }
 
-TEST(RichTextContent, AppendWritesBreaksAndTabsAppendlineDoesNot)
-{
-    EXPECT_EQ(RichTextContent::escape(QString("a{b}") + CR + "c\td\\", false), QString("a\\{b\\}") + CR + "c\td\\\\");
+TEST(RichTextContent, AppendWritesBreaksAndTabsAppendlineDoesNot) {
+    EXPECT_EQ(RichTextContent::escape(QString("a{b}") + CR + "c\td\\", false),
+              QString("a\\{b\\}") + CR + "c\td\\\\");
     EXPECT_EQ(RichTextContent::escape(QString("a") + CR + "b\tc", true), QStringLiteral("a\\par b\\tab c"));
     // CR LF is one break; a lone LF is a break too.
     EXPECT_EQ(RichTextContent::escape(QString("a\r\nb\nc"), true), QStringLiteral("a\\par b\\par c"));
@@ -69,14 +70,14 @@ TEST(RichTextContent, AppendWritesBreaksAndTabsAppendlineDoesNot)
     EXPECT_EQ(c.plainText(), QString("xy") + CR); // raw line ends carry no meaning in RTF
 }
 
-TEST(RichTextContent, ReadsForeignRtf)
-{
+TEST(RichTextContent, ReadsForeignRtf) {
     const struct {
         QString rtf;
         QString text;
     } cases[] = {
-        {QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\generator x;}\\f0\\fs20 Ol\\'e1\\par\r\nmundo "
-                        "\\u8364?\\tab fim}"),
+        {QStringLiteral(
+             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\generator x;}\\f0\\fs20 Ol\\'e1\\par\r\nmundo "
+             "\\u8364?\\tab fim}"),
          QString("Olá") + CR + "mundo €\tfim"},
         {QStringLiteral("{}"), QString()},
         {QStringLiteral("}}}{{a\\"), QStringLiteral("a")},

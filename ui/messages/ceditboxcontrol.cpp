@@ -5,8 +5,7 @@
 
 namespace ajustor {
 
-ceditboxcontrol::ceditboxcontrol(QWidget* parent) : QTextEdit(parent)
-{
+ceditboxcontrol::ceditboxcontrol(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setAcceptRichText(false);
     setAcceptDrops(true);
@@ -14,8 +13,7 @@ ceditboxcontrol::ceditboxcontrol(QWidget* parent) : QTextEdit(parent)
     refresh();
 }
 
-void ceditboxcontrol::refresh()
-{
+void ceditboxcontrol::refresh() {
     QString shown = content_.plainText();
     // The last paragraph mark ends the document; it is not an empty line.
     if (shown.endsWith(QChar(13)))
@@ -24,42 +22,43 @@ void ceditboxcontrol::refresh()
     QTextEdit::setPlainText(shown);
 }
 
-void ceditboxcontrol::setTextRTF(const QString& rtf)
-{
+void ceditboxcontrol::setTextRTF(const QString& rtf) {
     content_.setRtf(rtf);
     refresh();
 }
 
-void ceditboxcontrol::setText(const QString& text)
-{
+void ceditboxcontrol::setText(const QString& text) {
     content_.setPlainText(text);
     refresh();
 }
 
-void ceditboxcontrol::clear()
-{
+void ceditboxcontrol::clear() {
     content_.clear();
     refresh();
 }
 
-void ceditboxcontrol::appendline(const QString& text)
-{
+void ceditboxcontrol::appendline(const QString& text) {
     content_.appendline(text);
     refresh();
 }
 
-void ceditboxcontrol::append(const QString& text)
-{
+void ceditboxcontrol::append(const QString& text) {
     content_.append(text);
     refresh();
 }
 
 // Left unaccepted, a drag travels on to the containers and reaches the
 // window when that window takes drops; the box itself never takes one.
-void ceditboxcontrol::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+void ceditboxcontrol::dragEnterEvent(QDragEnterEvent* event) {
+    event->ignore();
+}
 
-void ceditboxcontrol::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+void ceditboxcontrol::dragMoveEvent(QDragMoveEvent* event) {
+    event->ignore();
+}
 
-void ceditboxcontrol::dropEvent(QDropEvent* event) { event->ignore(); }
+void ceditboxcontrol::dropEvent(QDropEvent* event) {
+    event->ignore();
+}
 
 } // namespace ajustor

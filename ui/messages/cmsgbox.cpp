@@ -24,8 +24,7 @@ namespace {
 
 constexpr double kMaxFontSize = 127.0;
 
-int mainWindowWidth()
-{
+int mainWindowWidth() {
     if (AppContext* app = Ajustor(); app && app->mainWidget())
         return app->mainWidget()->width();
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -33,8 +32,7 @@ int mainWindowWidth()
     return 800;
 }
 
-QString displayForm(QString text)
-{
+QString displayForm(QString text) {
     // The area shows one line per carriage return.
     text.replace(QChar(13), QChar(10));
     return text;
@@ -42,8 +40,7 @@ QString displayForm(QString text)
 
 } // namespace
 
-QFont cmsgbox::designedFont()
-{
+QFont cmsgbox::designedFont() {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(9);
     if (!QFontDatabase::hasFamily(f.family())) {
@@ -53,25 +50,22 @@ QFont cmsgbox::designedFont()
     return f;
 }
 
-cmsgbox::cmsgbox(const QString& message, int dialogType, const QString& title, const std::optional<QString>& font,
-                 const std::optional<double>& size, bool bold, int eventId, QWidget* parent)
+cmsgbox::cmsgbox(const QString& message, int dialogType, const QString& title,
+                 const std::optional<QString>& font, const std::optional<double>& size, bool bold,
+                 int eventId, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      eventId_(eventId)
-{
+      eventId_(eventId) {
     setObjectName(QStringLiteral("cmsgbox"));
     setUp(message, dialogType, title, font, size, bold);
 }
 
 cmsgbox::cmsgbox(const MsgBoxRequest& r, QWidget* parent)
-    : cmsgbox(r.message, r.dialogType, r.title, r.font, r.size, r.bold, r.eventId, parent)
-{
-}
+    : cmsgbox(r.message, r.dialogType, r.title, r.font, r.size, r.bold, r.eventId, parent) {}
 
 cmsgbox::~cmsgbox() = default;
 
 void cmsgbox::setUp(QString message, int dialogType, const QString& title, const std::optional<QString>& font,
-                    const std::optional<double>& size, bool bold)
-{
+                    const std::optional<double>& size, bool bold) {
     const MsgBoxGeometry g = MsgBoxGeometry::designed();
     setModal(true);
     setMinimumWidth(g.minimumWidth);
@@ -195,35 +189,30 @@ void cmsgbox::setUp(QString message, int dialogType, const QString& title, const
     applyFocusRules();
 }
 
-int cmsgbox::run()
-{
+int cmsgbox::run() {
     exec();
     return returnValue_;
 }
 
-QString cmsgbox::copyText() const
-{
+QString cmsgbox::copyText() const {
     return msgBoxCopyText(lenMessage_, windowTitle(), layout_.displayText, captions_);
 }
 
-void cmsgbox::applyFocusRules()
-{
+void cmsgbox::applyFocusRules() {
     const Qt::FocusPolicy buttons = mayFocusButtons() ? Qt::StrongFocus : Qt::NoFocus;
     for (QPushButton* b : buttons_)
         b->setFocusPolicy(buttons);
     pbInvisible_->setFocusPolicy(pLiberado_ ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-int cmsgbox::buttonIndex(const QObject* o) const
-{
+int cmsgbox::buttonIndex(const QObject* o) const {
     for (int i = 0; i < 3; ++i)
         if (buttons_[i] == o)
             return i;
     return -1;
 }
 
-void cmsgbox::release()
-{
+void cmsgbox::release() {
     pLiberado_ = true;
     pbInvisible_->setEnabled(false);
     applyFocusRules();
@@ -233,8 +222,7 @@ void cmsgbox::release()
         focusNextChild();
 }
 
-void cmsgbox::choose(int index)
-{
+void cmsgbox::choose(int index) {
     if (index < 0 || index >= results_.size())
         return;
     returnValue_ = results_[index];
@@ -242,8 +230,7 @@ void cmsgbox::choose(int index)
     done(returnValue_);
 }
 
-bool cmsgbox::handleKey(QObject* watched, QKeyEvent* e)
-{
+bool cmsgbox::handleKey(QObject* watched, QKeyEvent* e) {
     if (pInit_)
         return false;
     const int key = e->key();
@@ -273,8 +260,7 @@ bool cmsgbox::handleKey(QObject* watched, QKeyEvent* e)
     return false;
 }
 
-bool cmsgbox::eventFilter(QObject* watched, QEvent* event)
-{
+bool cmsgbox::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         return handleKey(watched, static_cast<QKeyEvent*>(event));
@@ -302,15 +288,13 @@ bool cmsgbox::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void cmsgbox::keyPressEvent(QKeyEvent* event)
-{
+void cmsgbox::keyPressEvent(QKeyEvent* event) {
     // Keys that reach the window itself (no control holds the focus).
     if (!handleKey(this, event))
         QDialog::keyPressEvent(event);
 }
 
-void cmsgbox::closeEvent(QCloseEvent* event)
-{
+void cmsgbox::closeEvent(QCloseEvent* event) {
     // Only the buttons close the window.
     if (!closing_)
         event->ignore();
@@ -318,13 +302,11 @@ void cmsgbox::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
-void cmsgbox::reject()
-{
+void cmsgbox::reject() {
     // Escape (and the system's close request) never close it.
 }
 
-void cmsgbox::showEvent(QShowEvent* event)
-{
+void cmsgbox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     QRect area;
     if (AppContext* app = Ajustor(); app && app->mainWidget() && app->mainWidget()->isVisible())

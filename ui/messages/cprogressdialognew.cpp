@@ -13,14 +13,12 @@ namespace ajustor {
 
 namespace {
 
-QString pictureDir()
-{
+QString pictureDir() {
     AppContext* app = Ajustor();
     return (app ? app->SystemDir : QString()) + QStringLiteral("Icos/");
 }
 
-QLabel* picture(QWidget* parent, const char* name, const QString& file, const QRect& frame)
-{
+QLabel* picture(QWidget* parent, const char* name, const QString& file, const QRect& frame) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(frame);
@@ -32,11 +30,12 @@ QLabel* picture(QWidget* parent, const char* name, const QString& file, const QR
 
 } // namespace
 
-QString cprogressdialognew::defaultCaption() { return QStringLiteral("Aguarde o processo"); }
+QString cprogressdialognew::defaultCaption() {
+    return QStringLiteral("Aguarde o processo");
+}
 
 cprogressdialognew::cprogressdialognew(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("cprogressdialognew"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#cprogressdialognew { background: #ffffff; border: 1px solid #5b6b7c; }"));
@@ -75,16 +74,14 @@ cprogressdialognew::cprogressdialognew(QWidget* parent)
 
 cprogressdialognew::~cprogressdialognew() = default;
 
-void cprogressdialognew::showprogress(int maximum)
-{
+void cprogressdialognew::showprogress(int maximum) {
     steps_.step(maximum);
     progress_->setRange(0, steps_.maximum());
     progress_->setValue(steps_.value());
     progress_->setVisible(steps_.visible());
 }
 
-void cprogressdialognew::changeEvent(QEvent* event)
-{
+void cprogressdialognew::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowTitleChange)
         title_->setText(windowTitle());
     QWidget::changeEvent(event);

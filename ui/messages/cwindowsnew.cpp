@@ -15,8 +15,7 @@ namespace {
 
 const QString kName = QStringLiteral("ProgressDialog");
 
-void centre(QWidget* w)
-{
+void centre(QWidget* w) {
     QRect area;
     AppContext* app = Ajustor();
     if (app && app->mainWidget() && app->mainWidget()->isVisible())
@@ -29,11 +28,12 @@ void centre(QWidget* w)
 
 } // namespace
 
-cprogressdialognew* cwindowsnew::ProgressDialog() { return qobject_cast<cprogressdialognew*>(globalObject(kName)); }
+cprogressdialognew* cwindowsnew::ProgressDialog() {
+    return qobject_cast<cprogressdialognew*>(globalObject(kName));
+}
 
 bool cwindowsnew::showprogress(const QString& text, int maximum, const std::optional<QString>& title,
-                               const QString& additionalMessage, bool /*noLog: accepted, no effect*/) const
-{
+                               const QString& additionalMessage, bool /*noLog: accepted, no effect*/) const {
     // No text at all closes the window.
     if (text.isEmpty() && additionalMessage.isEmpty()) {
         if (cprogressdialognew* open = ProgressDialog())

@@ -17,7 +17,8 @@ public:
     /// Closes the window when both texts are empty; otherwise creates it
     /// when needed, fills it, advances its bar one step and paints it at
     /// once (the caller usually blocks the thread next). Always true.
-    bool showprogress(const QString& text = {}, int maximum = 0, const std::optional<QString>& title = std::nullopt,
+    bool showprogress(const QString& text = {}, int maximum = 0,
+                      const std::optional<QString>& title = std::nullopt,
                       const QString& additionalMessage = {}, bool noLog = false) const;
 
     /// The open progress window, or nullptr.

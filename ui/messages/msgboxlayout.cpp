@@ -12,18 +12,18 @@ namespace {
 constexpr QChar CR(13);
 constexpr QChar LF(10);
 
-int roundUp(double w) { return static_cast<int>(std::ceil(w - 1e-6)); }
+int roundUp(double w) {
+    return static_cast<int>(std::ceil(w - 1e-6));
+}
 
 /// Length of the character starting at i (a surrogate pair is one character).
-qsizetype charLength(QStringView s, qsizetype i)
-{
+qsizetype charLength(QStringView s, qsizetype i) {
     return (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
 }
 
 } // namespace
 
-MsgBoxGeometry MsgBoxGeometry::designed()
-{
+MsgBoxGeometry MsgBoxGeometry::designed() {
     MsgBoxGeometry g;
     g.window = QSize(330, 104);
     g.icon = QRect(14, 14, 32, 32);
@@ -35,8 +35,7 @@ MsgBoxGeometry MsgBoxGeometry::designed()
     return g;
 }
 
-QString MsgBoxLayout::normalise(const QString& message)
-{
+QString MsgBoxLayout::normalise(const QString& message) {
     QString out;
     out.reserve(message.size());
     for (qsizetype i = 0; i < message.size(); ++i) {
@@ -53,8 +52,7 @@ QString MsgBoxLayout::normalise(const QString& message)
     return out;
 }
 
-MsgBoxLayoutResult MsgBoxLayout::compute(const MsgBoxLayoutInput& in, const TextMetrics& metrics) const
-{
+MsgBoxLayoutResult MsgBoxLayout::compute(const MsgBoxLayoutInput& in, const TextMetrics& metrics) const {
     MsgBoxLayoutResult r;
     const int R = rightMargin();
     const int innerMargins = 6 * g_.margin;
@@ -105,7 +103,9 @@ MsgBoxLayoutResult MsgBoxLayout::compute(const MsgBoxLayoutInput& in, const Text
                         ++lines;
                         // The area takes the segment's drawn width: the sum of
                         // rounded character widths can fall short of it.
-                        greatest = std::max(greatest, std::max(roundUp(run), metrics.textWidth(seg.toString())) + innerMargins);
+                        greatest =
+                            std::max(greatest, std::max(roundUp(run), metrics.textWidth(seg.toString())) +
+                                                   innerMargins);
                         len = std::max(len, static_cast<int>(i - segStart));
                         segStart = i;
                         run = 0;
@@ -115,7 +115,8 @@ MsgBoxLayoutResult MsgBoxLayout::compute(const MsgBoxLayoutInput& in, const Text
                 }
                 // The last piece must fit the area as well, or it would be cut.
                 const QStringView tail = line.mid(segStart);
-                greatest = std::max(greatest, std::max(roundUp(run), metrics.textWidth(tail.toString())) + innerMargins);
+                greatest = std::max(greatest, std::max(roundUp(run), metrics.textWidth(tail.toString())) +
+                                                  innerMargins);
                 shown += tail;
             } else {
                 greatest = w;

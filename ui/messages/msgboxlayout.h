@@ -18,9 +18,9 @@ struct MsgBoxGeometry {
     QSize window;
     QRect icon;
     QRect message;
-    QRect firstButton;   // every button is as wide and high as this one
+    QRect firstButton; // every button is as wide and high as this one
     int secondButtonLeft = 0;
-    int margin = 0;      // the message area's inner margin
+    int margin = 0; // the message area's inner margin
     int minimumWidth = 0;
 
     /// The layout that the program's message window is drawn with.
@@ -30,21 +30,21 @@ struct MsgBoxGeometry {
 struct MsgBoxLayoutInput {
     QString message;
     int dialogType = 0;
-    QString caption;           // the caption the window ends up with
+    QString caption; // the caption the window ends up with
     bool hasIcon = true;
-    int mainWindowWidth = 0;   // the program's main window
+    int mainWindowWidth = 0; // the program's main window
 };
 
 struct MsgBoxLayoutResult {
-    QString displayText;       // lines joined by carriage returns
+    QString displayText; // lines joined by carriage returns
     int lineCount = 0;
     int greatestWidth = 0;
-    int maxLineWidth = 0;      // Wmax
-    int lenMessage = 0;        // dashes of the copy text
+    int maxLineWidth = 0; // Wmax
+    int lenMessage = 0;   // dashes of the copy text
     QRect message;
-    QRect icon;                // empty when there is no icon
+    QRect icon; // empty when there is no icon
     QSize window;
-    QList<QRect> buttons;      // one per visible button, in order
+    QList<QRect> buttons; // one per visible button, in order
 };
 
 class MsgBoxLayout {

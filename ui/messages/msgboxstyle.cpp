@@ -3,11 +3,12 @@
 namespace ajustor {
 
 namespace {
-bool hasAll(long long value, long long bits) { return (value & bits) == bits; }
+bool hasAll(long long value, long long bits) {
+    return (value & bits) == bits;
+}
 } // namespace
 
-QList<MsgBoxButton> msgBoxButtons(int dialogType)
-{
+QList<MsgBoxButton> msgBoxButtons(int dialogType) {
     const long long v = dialogMagnitude(dialogType) & 7;
     const MsgBoxButton ok{QStringLiteral("&Ok"), 1};
     const MsgBoxButton cancel{QStringLiteral("&Cancelar"), 2};
@@ -31,8 +32,7 @@ QList<MsgBoxButton> msgBoxButtons(int dialogType)
     return {ok};
 }
 
-QString msgBoxIconFile(int dialogType)
-{
+QString msgBoxIconFile(int dialogType) {
     const long long v = dialogMagnitude(dialogType);
     if (hasAll(v, 64))
         return QStringLiteral("IconInformation.png");
@@ -45,8 +45,7 @@ QString msgBoxIconFile(int dialogType)
     return {};
 }
 
-int msgBoxDefaultButton(int dialogType)
-{
+int msgBoxDefaultButton(int dialogType) {
     const long long v = dialogMagnitude(dialogType);
     if (hasAll(v, 512))
         return 2;
@@ -55,8 +54,7 @@ int msgBoxDefaultButton(int dialogType)
     return 0;
 }
 
-QString trimSpaces(const QString& text)
-{
+QString trimSpaces(const QString& text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b] == u' ')
         ++b;
@@ -65,8 +63,7 @@ QString trimSpaces(const QString& text)
     return text.mid(b, e - b);
 }
 
-QString withoutAccessKey(const QString& caption)
-{
+QString withoutAccessKey(const QString& caption) {
     QString out;
     out.reserve(caption.size());
     for (qsizetype i = 0; i < caption.size(); ++i) {

@@ -9,7 +9,9 @@
 namespace ajustor {
 
 /// The absolute value of a dialog type (safe for the most negative int).
-inline long long dialogMagnitude(int dialogType) { return dialogType < 0 ? -static_cast<long long>(dialogType) : dialogType; }
+inline long long dialogMagnitude(int dialogType) {
+    return dialogType < 0 ? -static_cast<long long>(dialogType) : dialogType;
+}
 
 struct MsgBoxButton {
     QString caption; // with the access-key mark on the first letter

@@ -1,14 +1,13 @@
 #include "msgboxwindow.h"
 
 #include "cmsgbox.h"
-#include "systemmsgbox.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/msgbox.h"
+#include "systemmsgbox.h"
 
 namespace ajustor {
 
-int presentMsgBox(const MsgBoxRequest& request)
-{
+int presentMsgBox(const MsgBoxRequest& request) {
     if (AppContext* app = Ajustor()) {
         cmsgbox box(request, app->mainWidget());
         return box.run();
@@ -16,6 +15,8 @@ int presentMsgBox(const MsgBoxRequest& request)
     return showSystemMessageBox(request);
 }
 
-void installMsgBoxPresenter() { setMsgBoxPresenter(&presentMsgBox); }
+void installMsgBoxPresenter() {
+    setMsgBoxPresenter(&presentMsgBox);
+}
 
 } // namespace ajustor

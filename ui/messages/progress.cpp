@@ -4,9 +4,8 @@
 
 namespace ajustor {
 
-bool ShowProgress(const QString& text, int max, const std::optional<QString>& title, const QString& additionalMessage,
-                  bool noLog)
-{
+bool ShowProgress(const QString& text, int max, const std::optional<QString>& title,
+                  const QString& additionalMessage, bool noLog) {
     AppContext* app = Ajustor();
     if (!app || !app->windowsnew())
         return true;

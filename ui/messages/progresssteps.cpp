@@ -4,8 +4,7 @@
 
 namespace ajustor {
 
-void ProgressSteps::step(int maximum)
-{
+void ProgressSteps::step(int maximum) {
     if (maximum <= 0)
         maximum = 1;
     if (maximum_ != maximum) {

@@ -9,11 +9,14 @@ namespace {
 constexpr QChar CR(13);
 constexpr QChar LF(10);
 
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
-int hexValue(QChar c)
-{
+int hexValue(QChar c) {
     if (isDigit(c))
         return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f')
@@ -25,8 +28,7 @@ int hexValue(QChar c)
 
 } // namespace
 
-QString RichTextContent::escape(const QString& text, bool breaksAndTabs)
-{
+QString RichTextContent::escape(const QString& text, bool breaksAndTabs) {
     QString out;
     out.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -48,8 +50,7 @@ QString RichTextContent::escape(const QString& text, bool breaksAndTabs)
     return out;
 }
 
-QString RichTextContent::rtf() const
-{
+QString RichTextContent::rtf() const {
     QString out = QStringLiteral("{\\rtf1\\ansi\\deff0 ");
     out.reserve(out.size() + text_.size() + 16);
     for (const QChar c : text_) {
@@ -69,8 +70,7 @@ QString RichTextContent::rtf() const
     return out;
 }
 
-void RichTextContent::setRtf(const QString& rtf)
-{
+void RichTextContent::setRtf(const QString& rtf) {
     QString text;
     text.reserve(rtf.size());
     // Per group: whether its text is skipped (font tables, \* destinations).
@@ -152,8 +152,7 @@ void RichTextContent::setRtf(const QString& rtf)
     text_ = text;
 }
 
-void RichTextContent::setPlainText(const QString& text)
-{
+void RichTextContent::setPlainText(const QString& text) {
     QString t;
     t.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -169,10 +168,11 @@ void RichTextContent::setPlainText(const QString& text)
     text_ = t;
 }
 
-void RichTextContent::clear() { setRtf(QStringLiteral("{}")); }
+void RichTextContent::clear() {
+    setRtf(QStringLiteral("{}"));
+}
 
-void RichTextContent::appendEscaped(const QString& escaped)
-{
+void RichTextContent::appendEscaped(const QString& escaped) {
     QString doc = rtf();
     doc.chop(3); // the closing brace and the line end after it
     doc += escaped;
@@ -180,8 +180,12 @@ void RichTextContent::appendEscaped(const QString& escaped)
     setRtf(doc);
 }
 
-void RichTextContent::appendline(const QString& text) { appendEscaped(escape(text, false)); }
+void RichTextContent::appendline(const QString& text) {
+    appendEscaped(escape(text, false));
+}
 
-void RichTextContent::append(const QString& text) { appendEscaped(escape(text, true)); }
+void RichTextContent::append(const QString& text) {
+    appendEscaped(escape(text, true));
+}
 
 } // namespace ajustor

@@ -9,8 +9,7 @@
 
 namespace ajustor {
 
-QMessageBox* createSystemMessageBox(const MsgBoxRequest& r)
-{
+QMessageBox* createSystemMessageBox(const MsgBoxRequest& r) {
     auto* box = new QMessageBox();
     box->setWindowTitle(r.title);
     box->setText(QString(r.message).replace(QChar(13), QChar(10)));
@@ -41,8 +40,7 @@ QMessageBox* createSystemMessageBox(const MsgBoxRequest& r)
     return box;
 }
 
-int showSystemMessageBox(const MsgBoxRequest& r)
-{
+int showSystemMessageBox(const MsgBoxRequest& r) {
     QMessageBox* box = createSystemMessageBox(r);
     box->exec();
     int result = 0;

@@ -8,12 +8,9 @@ namespace ajustor {
 TextMetrics::~TextMetrics() = default;
 
 FontTextMetrics::FontTextMetrics(const QFont& font)
-    : metrics_(font), exact_(font), tabStop_(std::max(1, 8 * metrics_.horizontalAdvance(QLatin1Char(' '))))
-{
-}
+    : metrics_(font), exact_(font), tabStop_(std::max(1, 8 * metrics_.horizontalAdvance(QLatin1Char(' ')))) {}
 
-int FontTextMetrics::textWidth(const QString& text) const
-{
+int FontTextMetrics::textWidth(const QString& text) const {
     // Rounded up: the area must hold the drawn text, fractions included.
     qreal x = 0;
     qsizetype start = 0;
@@ -29,8 +26,7 @@ int FontTextMetrics::textWidth(const QString& text) const
     }
 }
 
-double FontTextMetrics::charWidth(QStringView character) const
-{
+double FontTextMetrics::charWidth(QStringView character) const {
     const QString key = character.toString();
     auto it = charCache_.constFind(key);
     if (it != charCache_.constEnd())
@@ -40,6 +36,8 @@ double FontTextMetrics::charWidth(QStringView character) const
     return w;
 }
 
-int FontTextMetrics::lineHeight() const { return metrics_.lineSpacing(); }
+int FontTextMetrics::lineHeight() const {
+    return metrics_.lineSpacing();
+}
 
 } // namespace ajustor
