@@ -43,6 +43,41 @@ bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buff
     }
 }
 
+// Local wall-clock times to instants without asking the C library for
+// every cell (each such call re-reads the time-zone file): the offset from
+// UTC is taken once per hour of the calendar and used only when it is the
+// same at both ends of that hour, so transitions go the exact way.
+class LocalTimes {
+public:
+    QDateTime dateTime(const SQL_TIMESTAMP_STRUCT& t)
+    {
+        const QDate date(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u));
+        if (!date.isValid() || !time.isValid())
+            return QDateTime(date, time);
+        const qint64 key = date.toJulianDay() * 24 + t.hour;
+        if (key != key_) {
+            key_ = key;
+            const QDateTime start(date, QTime(t.hour, 0));
+            const QDateTime end = start.addSecs(3600);
+            const int offset = start.offsetFromUtc();
+            steady_ = start.isValid() && end.isValid() && end.offsetFromUtc() == offset &&
+                      QDateTime(date, QTime(t.hour, 59, 59)).offsetFromUtc() == offset;
+            offset_ = offset;
+        }
+        if (!steady_)
+            return QDateTime(date, time);
+        const qint64 wallMs = (date.toJulianDay() - kEpochJulianDay) * 86400000LL + time.msecsSinceStartOfDay();
+        return QDateTime::fromMSecsSinceEpoch(wallMs - qint64(offset_) * 1000, Qt::UTC);
+    }
+
+private:
+    static constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+    qint64 key_ = -1;
+    int offset_ = 0;
+    bool steady_ = false;
+};
+
 Value currencyFromDecimalText(const char* text, size_t length)
 {
     qsizetype i = 0;
@@ -207,6 +242,7 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
     rowCount = 0;
     const SQLHSTMT h = stmt.handle();
     std::string buffer;
+    LocalTimes localTimes;
     for (;;) {
         const SQLRETURN rc = stmt.fetch();
         if (rc == SQL_NO_DATA)
@@ -260,10 +296,7 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
                     if (indicator == SQL_NULL_DATA)
                         cursor->setNullAt(row, c);
                     else
-                        cursor->setValueAt(row, c,
-                                           Value(QDateTime(QDate(t.year, t.month, t.day),
-                                                           QTime(t.hour, t.minute, t.second,
-                                                                 static_cast<int>(t.fraction / 1000000u)))));
+                        cursor->setValueAt(row, c, Value(localTimes.dateTime(t)));
                 }
                 break;
             }

@@ -4,6 +4,8 @@
 #include "data/csqlcommand.h"
 #include "shell/core/cursor.h"
 
+#include <ctime>
+
 using namespace ajustor;
 using namespace ajustor::tds;
 using ajustor::test::DataTds;
@@ -89,6 +91,42 @@ TEST_F(Execution, EveryColumnTypeTheProgramReads)
         }
         EXPECT_EQ(c->valueAt(c->currentRow(), i), e.first);
         EXPECT_TRUE(c->isNullAt(c->currentRow() + 1, i));
+    }
+}
+
+// Wall-clock times read back as the same local times, daylight-saving
+// changes included (the zone had them in these years).
+TEST_F(Execution, DateTimesAroundDaylightSavingChanges)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    const QList<QDateTime> times = {
+        QDateTime(QDate(2018, 11, 3), QTime(23, 30)),  QDateTime(QDate(2018, 11, 4), QTime(1, 30)),
+        QDateTime(QDate(2018, 11, 4), QTime(0, 30)),   QDateTime(QDate(2019, 2, 16), QTime(22, 59, 59, 997)),
+        QDateTime(QDate(2019, 2, 16), QTime(23, 30)),  QDateTime(QDate(2019, 2, 17), QTime(0, 15)),
+        QDateTime(QDate(2024, 7, 1), QTime(12, 0, 1)), QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+    };
+    QList<Row> rows;
+    for (const QDateTime& t : times)
+        rows.append(Row{t});
+    server.on("select times", Reply{ResultSet{{{"t", "datetime"}}, rows}});
+    const bool ok = SQLSelect("select times", "curTimes", "E");
+    Cursor* c = session.find("curTimes");
+    std::vector<QDateTime> got;
+    if (c)
+        for (int i = 0; i < c->physicalRowCount(); ++i)
+            got.push_back(c->valueAt(i, 0).toDateTime());
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(got.size(), size_t(times.size()));
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(times[i].toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_EQ(got[size_t(i)], times[i]) << got[size_t(i)].toString(Qt::ISODateWithMs).toStdString();
     }
 }
 
