@@ -8,6 +8,7 @@
 #include "ui/framework/clabel.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTableView>
@@ -278,4 +279,29 @@ TEST_F(BaseForm, CloseSetsClosingAndShowmodalReturnsModalReturn)
     EXPECT_EQ(result, QVariant(7));
     EXPECT_TRUE(f->Closing);
     EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(BaseForm, GeometrySurvivesARestartOfTheProgram)
+{
+    QString bin = qEnvironmentVariable("AJUSTOR_TEST_BIN");
+    if (bin.isEmpty())
+        bin = QCoreApplication::applicationDirPath();
+    const QString folder = ctx.root() + "/probe";
+    auto run = [&](const QStringList& extra) {
+        QProcess p;
+        p.start(bin + "/framework_geometry_probe", QStringList{folder} + extra);
+        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QRect area = workArea();
+    const QString centred = QStringLiteral("400 300 %1 %2 0")
+                                .arg(area.x() + (area.width() - 400) / 2)
+                                .arg(area.y() + (area.height() - 300) / 2);
+    EXPECT_EQ(run({"510", "370", "25", "35"}), centred);
+    EXPECT_EQ(run({"520", "380", "40", "50", "max"}), "510 370 25 35 0");
+    EXPECT_TRUE(run({}).endsWith(" 1")); // reopens maximised
+    ctx.AppDataDir = folder + '/';
+    EXPECT_EQ(stored("frmSessao", "Window height"), "380"); // the last normal size
+    EXPECT_EQ(stored("frmSessao", "Window width"), "520");
 }

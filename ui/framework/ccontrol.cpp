@@ -316,7 +316,7 @@ bool ccontrol::Init()
         return true;
     initialized_ = true;
     if (hasFeature(Groups)) {
-        if (QWidget* f = form(); f && f != self_) {
+        if (QWidget* f = form(); f && f != self_ && f->metaObject()->indexOfMethod("AddObjectGroup(QObject*)") >= 0) {
             bool registered = false;
             QMetaObject::invokeMethod(f, "AddObjectGroup", Q_RETURN_ARG(bool, registered), Q_ARG(QObject*, self_));
         }
