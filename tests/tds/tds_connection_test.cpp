@@ -52,6 +52,9 @@ TEST(TdsConnection, LoginOutcomes)
         {"wrong password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "outra", "db", false, 18456},
         {"known database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "loja", true, 0},
         {"unknown database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "Outra", false, 4060},
+        {"integrated", [](TdsTestServer&) {}, "LOJA\\operador", "x", "db", true, 0},
+        {"integrated, known user", [](TdsTestServer& s) { s.setCredentials("loja\\Operador", ""); }, "LOJA\\operador", "x", "db", true, 0},
+        {"integrated, other user", [](TdsTestServer& s) { s.setCredentials("LOJA\\gerente", ""); }, "LOJA\\operador", "x", "db", false, 18456},
     };
     for (const Case& c : cases) {
         TdsTestServer server;
@@ -70,6 +73,7 @@ TEST(TdsConnection, LoginOutcomes)
         const auto logins = server.requests(Request::Kind::Login);
         ASSERT_EQ(logins.size(), 1) << c.name;
         EXPECT_EQ(logins[0].login.userName, c.user);
+        EXPECT_EQ(logins[0].login.integratedSecurity, QString(c.user).contains('\\')) << c.name;
     }
 }
 

@@ -276,7 +276,8 @@ QJsonObject requestToJson(const Request& r)
         o.insert(QStringLiteral("login"), QJsonObject{
             {QStringLiteral("user"), r.login.userName}, {QStringLiteral("database"), r.login.database},
             {QStringLiteral("app"), r.login.appName}, {QStringLiteral("host"), r.login.hostName},
-            {QStringLiteral("passwordGiven"), r.login.passwordGiven}});
+            {QStringLiteral("passwordGiven"), r.login.passwordGiven},
+            {QStringLiteral("integrated"), r.login.integratedSecurity}});
     }
     return o;
 }

@@ -253,13 +253,40 @@ bool Session::handleLogin(const QByteArray& body)
     QString password = pr.utf16(pw.size() / 2);
     info.passwordGiven = !password.isEmpty();
 
+    // Integrated authentication: answer an NTLM negotiation with a challenge
+    // and take the user from the client's answer; the response itself is not
+    // verified. Other security packages are refused as from an untrusted domain.
+    const QByteArray sspi = [&body]() {
+        Reader f(body, 78);
+        const quint16 off = f.u16();
+        const quint16 len = f.u16();
+        return f.ok() ? body.mid(off, len) : QByteArray();
+    }();
+    bool untrusted = false;
+    if (!sspi.isEmpty()) {
+        info.integratedSecurity = true;
+        QString user;
+        if (!ntlmLogin(sspi, user))
+            return false;
+        untrusted = user.isNull();
+        info.userName = user;
+    }
+
     Request req;
     req.kind = Request::Kind::Login;
     req.connection = id_;
     req.login = info;
     state_.record(req);
 
-    const ServerState::LoginCheck check = state_.checkLogin(info, password);
+    ServerState::LoginCheck check = state_.checkLogin(info, password);
+    if (untrusted) {
+        tds::Message m;
+        m.number = 18452;
+        m.severity = 14;
+        m.message = QStringLiteral("Login failed. The login is from an untrusted domain and cannot be used with Integrated authentication.");
+        check.accepted = false;
+        check.errors = {m};
+    }
     password.fill(QChar(0));
     pw.fill(0);
 
@@ -293,6 +320,64 @@ bool Session::handleLogin(const QByteArray& body)
     packetSize_ = negotiated;
     loggedIn_ = ok;
     return ok;
+}
+
+bool Session::ntlmLogin(const QByteArray& negotiate, QString& user)
+{
+    user = QString();
+    static const QByteArray signature("NTLMSSP\0", 8);
+    if (!negotiate.startsWith(signature) || Reader(negotiate, 8).u32() != 1)
+        return true; // not NTLM: the caller refuses the login
+
+    // CHALLENGE: no target name, an empty target information list.
+    QByteArray challenge;
+    Writer c(challenge);
+    constexpr quint32 flags = 0x00000001 /* unicode */ | 0x00000004 /* request target */ | 0x00000200 /* NTLM */
+                            | 0x00008000 /* always sign */ | 0x00010000 /* target type domain */
+                            | 0x00080000 /* extended session security */ | 0x00800000 /* target info */;
+    constexpr quint32 headerSize = 48;
+    c.bytes(signature);
+    c.u32(2);
+    c.u16(0); c.u16(0); c.u32(headerSize); // target name
+    c.u32(flags);
+    c.bytes("\x11\x22\x33\x44\x55\x66\x77\x88", 8); // server challenge
+    c.u64(0);                                           // reserved
+    c.u16(4); c.u16(4); c.u32(headerSize);              // target info
+    c.u16(0); c.u16(0);                                 // MsvAvEOL
+    QByteArray tokens;
+    Writer w(tokens);
+    w.u8(0xED);
+    w.u16(quint16(challenge.size()));
+    w.bytes(challenge);
+    if (!sendPackets(tokens, true))
+        return false;
+
+    InMessage m;
+    if (readMessage(m) != ReadResult::Ok || m.type != 0x11)
+        return false;
+    if (!m.body.startsWith(signature) || Reader(m.body, 8).u32() != 3)
+        return false;
+    auto field = [&m](qsizetype at) {
+        Reader f(m.body, at);
+        const quint16 len = f.u16();
+        f.u16();
+        const quint32 off = f.u32();
+        return f.ok() ? m.body.mid(off, len) : QByteArray();
+    };
+    const quint32 clientFlags = Reader(m.body, 60).u32();
+    auto text = [clientFlags](const QByteArray& b) {
+        if (clientFlags & 0x1) {
+            Reader t(b);
+            return t.utf16(b.size() / 2);
+        }
+        return QString::fromLatin1(b);
+    };
+    const QString domain = text(field(28));
+    const QString name = text(field(36));
+    user = domain.isEmpty() ? name : domain + QLatin1Char('\\') + name;
+    if (user.isNull())
+        user = QStringLiteral("");
+    return true;
 }
 
 bool Session::handleBatch(const QByteArray& body)

@@ -32,6 +32,10 @@ private:
 
     bool handlePrelogin();
     bool handleLogin(const QByteArray& body);
+    /// Runs the NTLM exchange of an integrated login. `user` becomes
+    /// "DOMAIN\\user", or stays null when the client offered another package.
+    /// False when the connection broke.
+    bool ntlmLogin(const QByteArray& negotiate, QString& user);
     bool handleBatch(const QByteArray& body);
     bool handleRpc(const QByteArray& body);
     bool handleTransaction(const QByteArray& body);

@@ -142,7 +142,9 @@ ServerState::LoginCheck ServerState::checkLogin(const LoginInfo& login, const QS
         c.errors = {m, failed()};
         return c;
     }
-    if (loginFailure || (credentials && (credentials->first != login.userName || credentials->second != password))) {
+    const bool wrongUser = credentials && credentials->first.compare(login.userName, Qt::CaseInsensitive) != 0;
+    const bool wrongPassword = credentials && !login.integratedSecurity && credentials->second != password;
+    if (loginFailure || wrongUser || wrongPassword) {
         c.accepted = false;
         c.errors = {failed()};
     }

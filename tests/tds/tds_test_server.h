@@ -140,6 +140,9 @@ struct LoginInfo {
     quint32 tdsVersion = 0;
     quint32 packetSize = 0;
     bool passwordGiven = false; ///< the password itself is never recorded
+    /// Integrated (NTLM) login: userName is "DOMAIN\\user" from the client's
+    /// NTLM answer, which is not verified.
+    bool integratedSecurity = false;
 };
 
 struct Request {
@@ -215,7 +218,8 @@ public:
 
     /// Every login fails with error 18456 while set.
     void setLoginFailure(bool fail);
-    /// When set, only this user with this password may log in (error 18456 otherwise).
+    /// When set, only this user with this password may log in (error 18456
+    /// otherwise); an integrated login is checked by its user name only.
     void setCredentials(const QString& user, const QString& password);
     /// When not empty, a login naming another database fails with error 4060.
     void setDatabases(const QStringList& names);
