@@ -159,6 +159,45 @@ TEST_F(Connection, NoEndsTheProcessWithAFailureStatus)
         ::testing::ExitedWithCode(1), "");
 }
 
+TEST_F(Connection, UnconfiguredBackofficeConnectionAsksToRetry)
+{
+    data->BackofficeSQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
+    data->BackofficeSQLUserName = "matriz";
+    data->SetBackofficeSQLPassword("x");
+    server.setLoginFailure(true);
+    box.answer(IDNO);
+    EXPECT_FALSE(SQLExecute(data->BackofficeConnection, "select 1", "E"));
+    ASSERT_EQ(box.shown().size(), 1u);
+    EXPECT_EQ(box.shown()[0].dialogType, 36);
+    EXPECT_EQ(terminations, std::vector<int>{1});
+    const LoginInfo login = lastLogin(server);
+    EXPECT_EQ(login.appName, "Ajustor backoffice connection");
+    EXPECT_EQ(login.userName, "matriz");
+    EXPECT_TRUE(login.hostName.isEmpty() || login.hostName != cdata::workstationId());
+}
+
+TEST_F(Connection, IsolationByStatement)
+{
+    server.on("SET TRANSACTION ISOLATION LEVEL READ COMMITTED", Reply{test::serverError(1, "recusado")});
+    struct Case {
+        int choice;
+        const char* statement;
+        bool ok;
+    };
+    const Case cases[] = {
+        {0, "SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED", true},
+        {1, "SET TRANSACTION ISOLATION LEVEL READ COMMITTED", false},
+        {7, "SET TRANSACTION ISOLATION LEVEL READ COMMITTED", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        server.clearRequests();
+        EXPECT_EQ(fMudaIsolation(c.choice), c.ok);
+        EXPECT_EQ(sent(), QStringList{c.statement});
+    }
+    EXPECT_TRUE(box.shown().empty());
+}
+
 TEST_F(Connection, ClientTransactionsDoNotNest)
 {
     data->BeginTransaction();
