@@ -15,25 +15,21 @@ const QString kProgressText = QStringLiteral("Este procedimento pode demorar alg
 const QString kProgressTitle = QStringLiteral("Aguarde");
 const QString kProgressMessage = QStringLiteral("Verificando e Compatilizando o Banco de Dados");
 
-void showStep()
-{
+void showStep() {
     ShowProgress(kProgressText, 2, kProgressTitle, kProgressMessage, true);
 }
 
-void closeProgress()
-{
+void closeProgress() {
     ShowProgress();
 }
 
-QString textOf(const Value& v)
-{
+QString textOf(const Value& v) {
     return v.isNull() ? QString() : v.toText();
 }
 
 } // namespace
 
-QString trimBlanks(const QString& text)
-{
+QString trimBlanks(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin] == QLatin1Char(' '))
@@ -43,35 +39,30 @@ QString trimBlanks(const QString& text)
     return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
 }
 
-Cursor* createProblemCursor(DataSession& session)
-{
+Cursor* createProblemCursor(DataSession& session) {
     return session.create(QString::fromLatin1(kProblemCursor), {
-                                                                    {"sch_name", 'C', 250},
-                                                                    {"obj_name", 'C', 250},
-                                                                    {"stmt", 'M', 0},
-                                                                    {"msg", 'M', 0},
-                                                                });
+                                                                   {"sch_name", 'C', 250},
+                                                                   {"obj_name", 'C', 250},
+                                                                   {"stmt", 'M', 0},
+                                                                   {"msg", 'M', 0},
+                                                               });
 }
 
 Compatibilizer::Compatibilizer(DataSession& session, QString& logerros, std::function<void()> refresh)
-    : session_(session), logerros_(logerros), refresh_(std::move(refresh))
-{
-}
+    : session_(session), logerros_(logerros), refresh_(std::move(refresh)) {}
 
-void Compatibilizer::refresh()
-{
+void Compatibilizer::refresh() {
     if (refresh_)
         refresh_();
 }
 
-bool Compatibilizer::CompatibilizarDatabase()
-{
+bool Compatibilizer::CompatibilizarDatabase() {
     ActiveSessionScope scope(session_);
-    return SQLExecute(compatibilizationBatch(), QStringLiteral("Falha ao Executar Script de Compatibilização"));
+    return SQLExecute(compatibilizationBatch(),
+                      QStringLiteral("Falha ao Executar Script de Compatibilização"));
 }
 
-void Compatibilizer::loadFailureRows()
-{
+void Compatibilizer::loadFailureRows() {
     Cursor* source = session_.find(QStringLiteral("curErrosSQL"));
     Cursor* list = session_.find(QString::fromLatin1(kProblemCursor));
     if (!list)
@@ -100,8 +91,7 @@ void Compatibilizer::loadFailureRows()
     list->goTop();
 }
 
-std::optional<bool> Compatibilizer::readOutcome()
-{
+std::optional<bool> Compatibilizer::readOutcome() {
     ActiveSessionScope scope(session_);
     const QString exist = QStringLiteral("curExist");
     if (!SQLSelect(QString::fromLatin1(compatsql::kFailureTableExists), exist))
@@ -126,10 +116,9 @@ std::optional<bool> Compatibilizer::readOutcome()
     return false;
 }
 
-bool Compatibilizer::run()
-{
-    if (MsgBox(QStringLiteral("Deseja Compatibilizar o Banco de Dados ?"), 292, QStringLiteral("Atualização do banco"))
-        == IDNO)
+bool Compatibilizer::run() {
+    if (MsgBox(QStringLiteral("Deseja Compatibilizar o Banco de Dados ?"), 292,
+               QStringLiteral("Atualização do banco")) == IDNO)
         return false;
 
     logerros_.clear();

@@ -8,8 +8,7 @@
 
 namespace ajustor {
 
-bool ValidaBaseDados(DataSession& session, const std::function<void(const QString& version)>& showVersion)
-{
+bool ValidaBaseDados(DataSession& session, const std::function<void(const QString& version)>& showVersion) {
     ActiveSessionScope scope(session);
     const QString erp = QStringLiteral("curErp");
     const QString versao = QStringLiteral("curVersao");
@@ -40,14 +39,15 @@ bool ValidaBaseDados(DataSession& session, const std::function<void(const QStrin
         // A version that is not known is no version that is known to work.
         result = !number.isNull() && number.toDouble() >= kMinimumErpVersion;
         if (!result)
-            MsgBox("Versão ERP " + version
-                       + " incompatível com Utilitário !\\nPor favor utilize versão superior ou igual a 01.16",
+            MsgBox("Versão ERP " + version +
+                       " incompatível com Utilitário !\\nPor favor utilize versão superior ou igual a 01.16",
                    0, QStringLiteral("Atenção"));
         if (showVersion)
             showVersion(version);
     } else {
-        MsgBox(QStringLiteral("Falha ao verificar versão de Banco de Dados ERP\\nInformações de versão não encontrada "
-                              "na tabela VTPROCESSOSP"),
+        MsgBox(QStringLiteral(
+                   "Falha ao verificar versão de Banco de Dados ERP\\nInformações de versão não encontrada "
+                   "na tabela VTPROCESSOSP"),
                0, QStringLiteral("Atenção"));
     }
     session.close(versao);

@@ -8,12 +8,12 @@ namespace {
 
 // Code points of the bytes 0x80..0x9F; 0 marks the five undefined bytes.
 constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-char encodeOne(char32_t cp)
-{
+char encodeOne(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
         return static_cast<char>(cp);
     for (int i = 0; i < 32; ++i) {
@@ -25,8 +25,7 @@ char encodeOne(char32_t cp)
 
 } // namespace
 
-QByteArray toWindows1252(const QString& text)
-{
+QByteArray toWindows1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
@@ -41,8 +40,7 @@ QByteArray toWindows1252(const QString& text)
     return out;
 }
 
-bool writeLogFile(const QString& path, const QString& text, QString* error)
-{
+bool writeLogFile(const QString& path, const QString& text, QString* error) {
     QSaveFile file(path);
     // Without a writable folder QSaveFile would fall back to writing in place.
     file.setDirectWriteFallback(false);

@@ -14,8 +14,7 @@ namespace {
 
 // Each step matches an object name among the children of the one before, in
 // any letter case, like the paths of the system's object model.
-const QObject* child(const QObject* parent, const QString& name)
-{
+const QObject* child(const QObject* parent, const QString& name) {
     for (QObject* c : parent->findChildren<QObject*>()) {
         if (c->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return c;
@@ -23,13 +22,11 @@ const QObject* child(const QObject* parent, const QString& name)
     return nullptr;
 }
 
-QString variantText(const QVariant& v)
-{
+QString variantText(const QVariant& v) {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
-QString displayedText(const QObject* control)
-{
+QString displayedText(const QObject* control) {
     const QVariant display = control->property("DisplayValue");
     if (display.isValid())
         return variantText(display);
@@ -38,8 +35,7 @@ QString displayedText(const QObject* control)
     return variantText(control->property("text"));
 }
 
-QString valueText(const QObject* control)
-{
+QString valueText(const QObject* control) {
     const QVariant v = control->property("Value");
     if (v.isValid())
         return variantText(v);
@@ -54,8 +50,7 @@ QString valueText(const QObject* control)
 
 } // namespace
 
-std::optional<LoginValues> readLoginValues(const QObject* dialog, QString* missing)
-{
+std::optional<LoginValues> readLoginValues(const QObject* dialog, QString* missing) {
     if (!dialog) {
         if (missing)
             *missing = QStringLiteral("oLogin");

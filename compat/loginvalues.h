@@ -10,11 +10,11 @@ class QObject;
 namespace ajustor {
 
 struct LoginValues {
-    QString server;   ///< displayed text of cmbServer, trimmed
+    QString server;       ///< displayed text of cmbServer, trimmed
     bool trusted = false; ///< cmbAuthentication's value is "2"
-    QString userName; ///< value of txtUserName, trimmed
-    QString password; ///< PasswordValue of txtPassword, trimmed; wipe after use
-    QString database; ///< displayed text of cmbDatabase, trimmed
+    QString userName;     ///< value of txtUserName, trimmed
+    QString password;     ///< PasswordValue of txtPassword, trimmed; wipe after use
+    QString database;     ///< displayed text of cmbDatabase, trimmed
 };
 
 /// Reads the five values; nullopt (with the missing path in missing) when a

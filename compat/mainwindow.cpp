@@ -12,6 +12,7 @@
 #include "shell/core/helpers.h"
 #include "shell/core/msgbox.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -32,8 +33,7 @@ namespace ajustor {
 
 namespace {
 
-std::deque<QString>& fileChoices()
-{
+std::deque<QString>& fileChoices() {
     static std::deque<QString> queue;
     return queue;
 }
@@ -41,8 +41,7 @@ std::deque<QString>& fileChoices()
 const QString kSaibaMais = QStringLiteral("Saiba mais");
 const QString kOcultar = QStringLiteral("Ocultar informações");
 
-QLabel* picture(QWidget* parent, const QString& name, const QString& path)
-{
+QLabel* picture(QWidget* parent, const QString& name, const QString& path) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setPixmap(QPixmap(path));
@@ -51,32 +50,26 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& path)
 
 } // namespace
 
-MainWindow::MainWindow(const QString& systemDir, const QString& programType, bool useDatabase, QWidget* parent)
-    : cform(QStringLiteral("ajustor"), parent,
-            Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , initSystemDir_(systemDir)
-    , initProgramType_(programType)
-    , initUseDatabase_(useDatabase)
-    , data_(std::make_unique<cdata>())
-{
+MainWindow::MainWindow(const QString& systemDir, const QString& programType, bool useDatabase,
+                       QWidget* parent)
+    : cform(QStringLiteral("ajustor"), parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      initSystemDir_(systemDir), initProgramType_(programType), initUseDatabase_(useDatabase),
+      data_(std::make_unique<cdata>()) {
     setWindowTitle(QStringLiteral("Compatibilizar Microsoft SQL Server"));
     buildControls();
     if (build())
         show();
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     Destroy();
 }
 
-QString MainWindow::iconPath(const QString& file) const
-{
+QString MainWindow::iconPath(const QString& file) const {
     return AppContext::SystemDir + QStringLiteral("Icos/") + file;
 }
 
-bool MainWindow::Load()
-{
+bool MainWindow::Load() {
     createProblemCursor(dataSession());
     setAjustor(this);
     setGlobalObject(objectName(), this);
@@ -87,8 +80,9 @@ bool MainWindow::Load()
 
     const std::optional<QString> temp = platform::systemInfo().tempPath();
     if (!temp || temp->trimmed().isEmpty()) {
-        MsgBox(QStringLiteral("Erro procurando diretório temporário do usuário.\\nO sistema não pode continuar."), 16,
-               QStringLiteral("Erro"));
+        MsgBox(QStringLiteral(
+                   "Erro procurando diretório temporário do usuário.\\nO sistema não pode continuar."),
+               16, QStringLiteral("Erro"));
         return false;
     }
     AppContext::WinTempDir = temp->trimmed();
@@ -108,8 +102,7 @@ bool MainWindow::Load()
     return cform::Load();
 }
 
-bool MainWindow::Init()
-{
+bool MainWindow::Init() {
     IsRemoteSession = platform::systemInfo().isRemoteSession();
     // No size is stored while the window is being prepared.
     cform::Initializing = true;
@@ -124,8 +117,9 @@ bool MainWindow::Init()
         ErrorRecord error;
         error.message = QStringLiteral("VnSecurity.StringBuffer");
         ErrorDetails(error,
-                     QStringLiteral("Não foi possível iniciar o componente de segurança.\\nVerifique se o sistema está "
-                                    "instalado nessa máquina corretamente."),
+                     QStringLiteral(
+                         "Não foi possível iniciar o componente de segurança.\\nVerifique se o sistema está "
+                         "instalado nessa máquina corretamente."),
                      QStringLiteral("Erro criando componente"));
     }
     if (!UseDataBase)
@@ -159,8 +153,7 @@ bool MainWindow::Init()
     return true;
 }
 
-bool MainWindow::initialize()
-{
+bool MainWindow::initialize() {
     lblServidor_->setText(Server.toUpper());
     lblBancoDados_->setText(Database.toUpper());
     cform::initialize();
@@ -168,8 +161,7 @@ bool MainWindow::initialize()
     return true;
 }
 
-bool MainWindow::Destroy()
-{
+bool MainWindow::Destroy() {
     if (destroyed_)
         return true;
     destroyed_ = true;
@@ -185,15 +177,13 @@ bool MainWindow::Destroy()
     return true;
 }
 
-void MainWindow::release()
-{
+void MainWindow::release() {
     Destroy();
     hide();
     deleteLater();
 }
 
-bool MainWindow::Login(QObject* oLogin)
-{
+bool MainWindow::Login(QObject* oLogin) {
     QString missing;
     std::optional<LoginValues> values = readLoginValues(oLogin, &missing);
     if (!values || !data_) {
@@ -221,13 +211,13 @@ bool MainWindow::Login(QObject* oLogin)
     Server = values->server;
     UserName = values->userName;
     Database = values->database;
-    Password = stringBuffer ? stringBuffer->SaveBuffer(stringBuffer->BuildBuffer(), values->password) : QString();
+    Password =
+        stringBuffer ? stringBuffer->SaveBuffer(stringBuffer->BuildBuffer(), values->password) : QString();
     wipe(values->password);
     return true;
 }
 
-bool MainWindow::ValidaBaseDados()
-{
+bool MainWindow::ValidaBaseDados() {
     return ajustor::ValidaBaseDados(dataSession(), [this](const QString& version) {
         lblVersaoCaption_->setVisible(true);
         lblVersao_->setVisible(true);
@@ -235,28 +225,23 @@ bool MainWindow::ValidaBaseDados()
     });
 }
 
-bool MainWindow::CompatibilizarDatabase()
-{
+bool MainWindow::CompatibilizarDatabase() {
     return Compatibilizer(dataSession(), logerros, [this] { RefreshList(); }).CompatibilizarDatabase();
 }
 
-bool MainWindow::Compatibilizar()
-{
+bool MainWindow::Compatibilizar() {
     return Compatibilizer(dataSession(), logerros, [this] { RefreshList(); }).run();
 }
 
-void MainWindow::queueFileChoice(const QString& path)
-{
+void MainWindow::queueFileChoice(const QString& path) {
     fileChoices().push_back(path);
 }
 
-void MainWindow::clearFileChoices()
-{
+void MainWindow::clearFileChoices() {
     fileChoices().clear();
 }
 
-QString MainWindow::chooseLogFile()
-{
+QString MainWindow::chooseLogFile() {
     QString path;
     if (!fileChoices().empty()) {
         path = fileChoices().front();
@@ -277,8 +262,7 @@ QString MainWindow::chooseLogFile()
     return path;
 }
 
-void MainWindow::ExportarLog()
-{
+void MainWindow::ExportarLog() {
     if (logerros.isEmpty()) {
         MsgBox(QStringLiteral("Não há informações a serem salvas !"), 64, QStringLiteral("Atenção"));
         return;
@@ -292,8 +276,7 @@ void MainWindow::ExportarLog()
                Value(), Value(), true, ValueList{QDir::toNativeSeparators(path), error});
 }
 
-void MainWindow::SaibaMais()
-{
+void MainWindow::SaibaMais() {
     if (lblSaibaMais_->text().trimmed() == kSaibaMais) {
         imgDetalhe_->setVisible(true);
         lblSaibaMais_->setText(kOcultar);
@@ -303,25 +286,27 @@ void MainWindow::SaibaMais()
     }
 }
 
-void MainWindow::Sair()
-{
+void MainWindow::Sair() {
     Destroy();
     hide();
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == lblSaibaMais_ && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-        && lblSaibaMais_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+void MainWindow::closeEvent(QCloseEvent* event) {
+    Destroy();
+    cform::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblSaibaMais_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        lblSaibaMais_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
         SaibaMais();
         return true;
     }
     return cform::eventFilter(watched, event);
 }
 
-void MainWindow::RefreshList()
-{
+void MainWindow::RefreshList() {
     if (!model_)
         return;
     refreshingList_ = true;
@@ -330,14 +315,13 @@ void MainWindow::RefreshList()
     model_->reload(list);
     const int row = model_->modelRow(current);
     if (row >= 0)
-        grdErros_->selectionModel()->setCurrentIndex(model_->index(row, 0),
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grdErros_->selectionModel()->setCurrentIndex(
+            model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     refreshingList_ = false;
     showCurrentRow();
 }
 
-void MainWindow::showCurrentRow()
-{
+void MainWindow::showCurrentRow() {
     Cursor* list = dataSession().find(QString::fromLatin1(kProblemCursor));
     const bool onRow = list && !list->eof() && list->rowCount() > 0;
     const auto text = [&](const char* field) {
@@ -348,8 +332,7 @@ void MainWindow::showCurrentRow()
     edtDescricao_->setPlainText(onRow ? text("msg") : QString());
 }
 
-void MainWindow::buildControls()
-{
+void MainWindow::buildControls() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(12, 8, 12, 8);
 
@@ -359,7 +342,8 @@ void MainWindow::buildControls()
     header->addWidget(logo);
     header->addStretch();
     auto* captions = new QVBoxLayout;
-    const auto captionRow = [&](const QString& captionName, const QString& caption, const QString& valueName) {
+    const auto captionRow = [&](const QString& captionName, const QString& caption,
+                                const QString& valueName) {
         auto* row = new QHBoxLayout;
         auto* c = new QLabel(caption, this);
         c->setObjectName(captionName);
@@ -374,11 +358,13 @@ void MainWindow::buildControls()
         return std::pair{c, v};
     };
     lblServidor_ = captionRow(QStringLiteral("lblServidorCaption"), QStringLiteral("Servidor:"),
-                              QStringLiteral("lblServidor")).second;
+                              QStringLiteral("lblServidor"))
+                       .second;
     lblBancoDados_ = captionRow(QStringLiteral("lblBancoDadosCaption"), QStringLiteral("Banco de Dados:"),
-                                QStringLiteral("lblBancoDados")).second;
-    std::tie(lblVersaoCaption_, lblVersao_) =
-        captionRow(QStringLiteral("lblVersaoCaption"), QStringLiteral("Versão ERP:"), QStringLiteral("lblVersao"));
+                                QStringLiteral("lblBancoDados"))
+                         .second;
+    std::tie(lblVersaoCaption_, lblVersao_) = captionRow(
+        QStringLiteral("lblVersaoCaption"), QStringLiteral("Versão ERP:"), QStringLiteral("lblVersao"));
     lblVersaoCaption_->setVisible(false);
     lblVersao_->setVisible(false);
     header->addLayout(captions);
@@ -420,7 +406,8 @@ void MainWindow::buildControls()
     grdErros_->setColumnWidth(0, 120);
     // The current row stays highlighted when the grid loses the focus.
     QPalette palette = grdErros_->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     grdErros_->setPalette(palette);
@@ -448,7 +435,8 @@ void MainWindow::buildControls()
         right->addWidget(l);
         return e;
     };
-    edtConteudo_ = box(QStringLiteral("lblConteudo"), QStringLiteral("Conteúdo do Objeto"), QStringLiteral("edtConteudo"));
+    edtConteudo_ = box(QStringLiteral("lblConteudo"), QStringLiteral("Conteúdo do Objeto"),
+                       QStringLiteral("edtConteudo"));
     right->addWidget(edtConteudo_, 3);
     edtDescricao_ = box(QStringLiteral("lblDescricao"), QStringLiteral("Descrição do Problema"),
                         QStringLiteral("edtDescricao"));
@@ -473,11 +461,12 @@ void MainWindow::buildControls()
         footer->addWidget(b);
         return b;
     };
-    QPushButton* run = button(QStringLiteral("cmdCompatibilizar"), QStringLiteral("Compatibilizar Banco de Dados"),
-                              QStringLiteral("atualizar.png"));
+    QPushButton* run =
+        button(QStringLiteral("cmdCompatibilizar"), QStringLiteral("Compatibilizar Banco de Dados"),
+               QStringLiteral("atualizar.png"));
     run->setToolTip(run->text());
-    QPushButton* exportButton = button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"),
-                                       QStringLiteral("export.png"));
+    QPushButton* exportButton =
+        button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"), QStringLiteral("export.png"));
     lblSaibaMais_ = new QLabel(this);
     lblSaibaMais_->setObjectName(QStringLiteral("lblSaibaMais"));
     lblSaibaMais_->setText(kSaibaMais);

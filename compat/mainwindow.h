@@ -28,7 +28,8 @@ class MainWindow : public cform, public AppContext {
 public:
     /// Builds the window: Load, the controls' start-up and Init run here; it
     /// is shown at once when they succeed (see isBuilt()).
-    MainWindow(const QString& systemDir, const QString& programType, bool useDatabase, QWidget* parent = nullptr);
+    MainWindow(const QString& systemDir, const QString& programType, bool useDatabase,
+               QWidget* parent = nullptr);
     /// Runs Destroy when the window was not released before.
     ~MainWindow() override;
 
@@ -76,6 +77,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Closed by the system instead of "Sair": the same way out.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();

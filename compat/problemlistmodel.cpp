@@ -4,8 +4,7 @@
 
 namespace ajustor {
 
-void ProblemListModel::reload(Cursor* cursor)
-{
+void ProblemListModel::reload(Cursor* cursor) {
     beginResetModel();
     cursor_ = cursor;
     rows_ = cursor ? cursor->visibleRows() : std::vector<int>{};
@@ -14,15 +13,13 @@ void ProblemListModel::reload(Cursor* cursor)
     endResetModel();
 }
 
-int ProblemListModel::physicalRow(int modelRow) const
-{
+int ProblemListModel::physicalRow(int modelRow) const {
     if (modelRow < 0 || modelRow >= static_cast<int>(rows_.size()))
         return -1;
     return rows_[static_cast<size_t>(modelRow)];
 }
 
-int ProblemListModel::modelRow(int physicalRow) const
-{
+int ProblemListModel::modelRow(int physicalRow) const {
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (rows_[i] == physicalRow)
             return static_cast<int>(i);
@@ -30,18 +27,15 @@ int ProblemListModel::modelRow(int physicalRow) const
     return -1;
 }
 
-int ProblemListModel::rowCount(const QModelIndex& parent) const
-{
+int ProblemListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int ProblemListModel::columnCount(const QModelIndex& parent) const
-{
+int ProblemListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : 2;
 }
 
-QVariant ProblemListModel::data(const QModelIndex& index, int role) const
-{
+QVariant ProblemListModel::data(const QModelIndex& index, int role) const {
     if (!cursor_ || role != Qt::DisplayRole || !index.isValid())
         return {};
     const int row = physicalRow(index.row());
@@ -51,8 +45,7 @@ QVariant ProblemListModel::data(const QModelIndex& index, int role) const
     return cursor_->valueAt(row, column).toText();
 }
 
-QVariant ProblemListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant ProblemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
@@ -60,8 +53,7 @@ QVariant ProblemListModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-Qt::ItemFlags ProblemListModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags ProblemListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::NoItemFlags;
 }
 

@@ -4,8 +4,7 @@ namespace ajustor {
 
 namespace {
 
-const QString& crlf2()
-{
+const QString& crlf2() {
     static const QString s = QStringLiteral("\r\n\r\n");
     return s;
 }
@@ -18,23 +17,20 @@ struct Labels {
     QString rule = QString(kProblemLogRuleLength, QLatin1Char('-'));
 };
 
-const Labels& labels()
-{
+const Labels& labels() {
     static const Labels l;
     return l;
 }
 
 } // namespace
 
-qsizetype problemBlockLength(const ProblemRow& row)
-{
+qsizetype problemBlockLength(const ProblemRow& row) {
     const Labels& l = labels();
-    return l.schema.size() + l.object.size() + l.description.size() + l.content.size() + l.rule.size()
-         + row.sch_name.size() + row.obj_name.size() + row.msg.size() + row.stmt.size() + 5 * crlf2().size();
+    return l.schema.size() + l.object.size() + l.description.size() + l.content.size() + l.rule.size() +
+           row.sch_name.size() + row.obj_name.size() + row.msg.size() + row.stmt.size() + 5 * crlf2().size();
 }
 
-void appendProblemBlock(QString& log, const ProblemRow& row)
-{
+void appendProblemBlock(QString& log, const ProblemRow& row) {
     const Labels& l = labels();
     // Grow geometrically ourselves: QString::reserve of the exact size would
     // reallocate on every block and make building the log quadratic.

@@ -18,20 +18,22 @@ using namespace ajustor;
 
 namespace {
 
-long statusKb(const char* field)
-{
+long statusKb(const char* field) {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n')) {
         if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
     }
     return -1;
 }
 
-std::string definitionOf(int i, int bytes)
-{
+std::string definitionOf(int i, int bytes) {
     std::string s = "create procedure dbo.prc_" + std::to_string(i) + " as\r\n";
     const std::string line = "    raiserror 30002 'Não foram encontrados cartões com saldo a receber!!!'\r\n";
     while (static_cast<int>(s.size()) < bytes)
@@ -40,10 +42,9 @@ std::string definitionOf(int i, int bytes)
     return s;
 }
 
-void fillFailureCursor(DataSession& session, int rows, int bytes)
-{
-    Cursor* c = session.create("curErrosSQL", {{"sch_name", 'C', 128}, {"obj_name", 'C', 128}, {"stmt", 'M', 0},
-                                               {"msg", 'M', 0}});
+void fillFailureCursor(DataSession& session, int rows, int bytes) {
+    Cursor* c = session.create(
+        "curErrosSQL", {{"sch_name", 'C', 128}, {"obj_name", 'C', 128}, {"stmt", 'M', 0}, {"msg", 'M', 0}});
     c->reserve(rows);
     for (int i = 0; i < rows; ++i) {
         const int row = c->append();
@@ -63,8 +64,7 @@ struct Figures {
     long peakKb = 0;
 };
 
-Figures run(int rows, int bytes, const QString& folder)
-{
+Figures run(int rows, int bytes, const QString& folder) {
     Figures f;
     DataSession session;
     fillFailureCursor(session, rows, bytes);
@@ -96,8 +96,7 @@ Figures run(int rows, int bytes, const QString& folder)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const int bytes = 50 * 1024;
@@ -105,8 +104,9 @@ int main(int argc, char** argv)
     Figures small, large;
     for (int rows : {1000, 5000}) {
         const Figures f = run(rows, bytes, dir.path());
-        std::printf("%5d  %7d B  %7.0f  %9.0f  %11.0f  %13.2f  %6.0f  %11.0f\n", rows, bytes, f.loadMs, f.exportMs,
-                    f.baselineMs, f.loadMs / f.baselineMs, static_cast<double>(f.logChars) / (1024.0 * 1024.0),
+        std::printf("%5d  %7d B  %7.0f  %9.0f  %11.0f  %13.2f  %6.0f  %11.0f\n", rows, bytes, f.loadMs,
+                    f.exportMs, f.baselineMs, f.loadMs / f.baselineMs,
+                    static_cast<double>(f.logChars) / (1024.0 * 1024.0),
                     static_cast<double>(f.peakKb) / 1024.0);
         (rows == 1000 ? small : large) = f;
     }

@@ -15,8 +15,7 @@ namespace {
 using Draw = std::function<void(QPainter&, const QSizeF&)>;
 
 bool save(const QString& dir, const QString& name, QSize size, const char* format, const Draw& draw,
-          bool opaque = false)
-{
+          bool opaque = false) {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(opaque ? QColor(Qt::white) : QColor(Qt::transparent));
     {
@@ -33,8 +32,7 @@ bool save(const QString& dir, const QString& name, QSize size, const char* forma
 }
 
 // A database drum: the shape the pictures use for "the database".
-void drum(QPainter& p, const QRectF& r, QColor body, QColor top)
-{
+void drum(QPainter& p, const QRectF& r, QColor body, QColor top) {
     const qreal lid = r.height() * 0.22;
     QPainterPath side;
     side.moveTo(r.left(), r.top() + lid / 2);
@@ -52,8 +50,7 @@ void drum(QPainter& p, const QRectF& r, QColor body, QColor top)
     p.drawEllipse(QRectF(r.left(), r.top(), r.width(), lid));
 }
 
-void arrow(QPainter& p, QPointF from, QPointF to, QColor c, qreal width)
-{
+void arrow(QPainter& p, QPointF from, QPointF to, QColor c, qreal width) {
     p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(from, to);
     const QLineF l(to, from);
@@ -72,8 +69,7 @@ const QColor kRed(190, 40, 40);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: drawcompatartwork FOLDER\n");
         return 2;
@@ -116,7 +112,8 @@ int main(int argc, char** argv)
     ok &= save(dir, "export.png", {32, 32}, "PNG", [](QPainter& p, const QSizeF&) {
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(5, 2), QPointF(19, 2), QPointF(25, 8), QPointF(25, 30), QPointF(5, 30)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(5, 2), QPointF(19, 2), QPointF(25, 8), QPointF(25, 30), QPointF(5, 30)}));
         p.setPen(QPen(QColor(150, 150, 150), 1.5));
         for (int y = 11; y <= 23; y += 4)
             p.drawLine(QPointF(9, y), QPointF(19, y));
@@ -135,13 +132,16 @@ int main(int argc, char** argv)
         arrow(p, QPointF(14, 16), QPointF(30, 16), kRed, 3);
     });
 
-    ok &= save(dir, "linegh.bmp", {600, 2}, "BMP", [](QPainter& p, const QSizeF& s) {
-        QLinearGradient g(0, 0, s.width(), 0);
-        g.setColorAt(0, kBlue);
-        g.setColorAt(0.6, kBlue.lighter(170));
-        g.setColorAt(1, Qt::white);
-        p.fillRect(QRectF(QPointF(0, 0), s), g);
-    }, true);
+    ok &= save(
+        dir, "linegh.bmp", {600, 2}, "BMP",
+        [](QPainter& p, const QSizeF& s) {
+            QLinearGradient g(0, 0, s.width(), 0);
+            g.setColorAt(0, kBlue);
+            g.setColorAt(0.6, kBlue.lighter(170));
+            g.setColorAt(1, Qt::white);
+            p.fillRect(QRectF(QPointF(0, 0), s), g);
+        },
+        true);
 
     // The explanatory picture: stored code is read, rewritten and re-created
     // inside one transaction; what fails comes back as a list.

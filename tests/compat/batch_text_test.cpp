@@ -49,8 +49,10 @@ const std::vector<Pair> kProcedureRows = {
      "RAISERROR (''Não foram encontrados cartões com saldo a receber!!!'', 16, 1)"},
     {"RAISERROR 30002 ''O total de créditos não bate com o total de débitos!!!''",
      "RAISERROR (''O total de créditos não bate com o total de débitos!!!'', 16, 1)"},
-    {"RAISERROR 30002 ''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial por lançamento.''",
-     "RAISERROR (''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial por lançamento.'', 16, 1)"},
+    {"RAISERROR 30002 ''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma "
+     "filial por lançamento.''",
+     "RAISERROR (''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial "
+     "por lançamento.'', 16, 1)"},
     {"RAISERROR 30002 ''Não foram encontrados cheques com saldo a receber!!!''",
      "RAISERROR (''Não foram encontrados cheques com saldo a receber!!!'', 16, 1)"},
     {"RAISERROR 30002 ''Não existe conta padrão definida para o tipo de lançamento DCH. Verifique!!!''",
@@ -68,8 +70,7 @@ const std::vector<Pair> kProcedureRows = {
 // Parses a T-SQL string expression made of non-Unicode literals and char(9)
 // joined by "+", starting at pos; returns the literal bodies as written, with
 // char(9) as a tab. Sets ok to false on anything else (an N'' literal too).
-QString parseExpression(const QString& s, qsizetype& pos, bool& ok)
-{
+QString parseExpression(const QString& s, qsizetype& pos, bool& ok) {
     QString out;
     for (;;) {
         while (pos < s.size() && s[pos] == ' ')
@@ -113,8 +114,7 @@ struct Replacement {
     Pair pair;
 };
 
-std::vector<Replacement> replacements(const QString& batch, bool& ok)
-{
+std::vector<Replacement> replacements(const QString& batch, bool& ok) {
     std::vector<Replacement> out;
     const QString head = "set @newdefinition = replace(@newdefinition,";
     for (qsizetype at = batch.indexOf(head); at >= 0; at = batch.indexOf(head, at + 1)) {
@@ -136,29 +136,28 @@ std::vector<Replacement> replacements(const QString& batch, bool& ok)
     return out;
 }
 
-const QString& batch()
-{
+const QString& batch() {
     return compatibilizationBatch();
 }
 
 } // namespace
 
-TEST(CompatibilizationBatch, ReplacementTablesHoldEveryRowInOrder)
-{
+TEST(CompatibilizationBatch, ReplacementTablesHoldEveryRowInOrder) {
     bool ok = true;
     const auto found = replacements(batch(), ok);
     ASSERT_TRUE(ok) << "a replacement is not written as plain non-Unicode literals";
     ASSERT_EQ(found.size(), kTriggerRows.size() + kProcedureRows.size());
 
-    const qsizetype triggerBranch = batch().indexOf("if @ordem = 0\n    begin\n        -- Trigger replacements");
+    const qsizetype triggerBranch =
+        batch().indexOf("if @ordem = 0\n    begin\n        -- Trigger replacements");
     const qsizetype procedureBranch = batch().indexOf("-- Procedure replacements");
     ASSERT_GE(triggerBranch, 0);
     ASSERT_GT(procedureBranch, triggerBranch);
     for (size_t i = 0; i < found.size(); ++i) {
         const bool trigger = i < kTriggerRows.size();
         const Pair& expected = trigger ? kTriggerRows[i] : kProcedureRows[i - kTriggerRows.size()];
-        SCOPED_TRACE((trigger ? "trigger row " : "procedure row ")
-                     + std::to_string(trigger ? i + 1 : i + 1 - kTriggerRows.size()));
+        SCOPED_TRACE((trigger ? "trigger row " : "procedure row ") +
+                     std::to_string(trigger ? i + 1 : i + 1 - kTriggerRows.size()));
         EXPECT_EQ(found[i].pair.first.toStdString(), expected.first.toStdString());
         EXPECT_EQ(found[i].pair.second.toStdString(), expected.second.toStdString());
         if (trigger)
@@ -168,23 +167,27 @@ TEST(CompatibilizationBatch, ReplacementTablesHoldEveryRowInOrder)
     }
 }
 
-TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact)
-{
+TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact) {
     const std::vector<QString> expected = {
-        "create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000));",
-        "create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname null, "
+        "create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg "
+        "varchar(1000));",
+        "create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname "
+        "null, "
         "obj_type char(2), is_disabled bit, msg varchar(1000));",
         "serverproperty('ProductVersion')",
         "replace(left(@Versao, 2), '.', '')",
-        "m.definition like '%WITH APPEND%' or m.definition like '%sp_dboption%' or m.definition like '%RAISERROR%'",
+        "m.definition like '%WITH APPEND%' or m.definition like '%sp_dboption%' or m.definition like "
+        "'%RAISERROR%'",
         "o.type in ('TR', 'P') or (@intVersao >= 11 and o.type = 'FN')",
         "o.is_ms_shipped = 0",
         "m.definition like '%raiserror%'",
         "exec sys.sp_refreshsqlmodule @name = @qualified_name;",
         "set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);",
-        "charindex('CREATEPROCEDURE', sq.texto), 8000), 'CREATEPROCEDURE', ''), 'CREATEPROC', ''), sq.esquema + '.', '')",
+        "charindex('CREATEPROCEDURE', sq.texto), 8000), 'CREATEPROCEDURE', ''), 'CREATEPROC', ''), "
+        "sq.esquema + '.', '')",
         "'Nome do objeto diferente da definição'",
-        "raiserror('Foram encontradas procedures com o nome diferente da definição! Verifique os erros na tabela "
+        "raiserror('Foram encontradas procedures com o nome diferente da definição! Verifique os erros na "
+        "tabela "
         "dbo.CompProcErrSql2012', 16, 1);",
         "raiserror('Foram encontrados erros ao alterar alguns objetos! Verifique os erros na tabela "
         "dbo.CompProcErrSql2012', 16, 1);",
@@ -193,26 +196,33 @@ TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact)
         "N'drop procedure ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';'",
         "N'disable trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name)\n"
         "                      + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';'",
-        "declare @stmt nvarchar(max), @definition nvarchar(max), @newdefinition nvarchar(max), @wrapper nvarchar(max);",
-        "declare @CompProcErrSql2012 table (sch_name sysname null, obj_name sysname null, stmt varchar(max) null, "
+        "declare @stmt nvarchar(max), @definition nvarchar(max), @newdefinition nvarchar(max), @wrapper "
+        "nvarchar(max);",
+        "declare @CompProcErrSql2012 table (sch_name sysname null, obj_name sysname null, stmt varchar(max) "
+        "null, "
         "msg varchar(1000) null);",
-        "from sys.sql_modules m\njoin sys.objects o on o.object_id = m.object_id\njoin sys.schemas s on s.schema_id = "
+        "from sys.sql_modules m\njoin sys.objects o on o.object_id = m.object_id\njoin sys.schemas s on "
+        "s.schema_id = "
         "o.schema_id\nleft join sys.triggers t on t.object_id = o.object_id and o.type = 'TR'",
     };
     for (const QString& text : expected)
         EXPECT_TRUE(batch().contains(text)) << "missing: " << text.toStdString();
 }
 
-TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder)
-{
+TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder) {
     // GO is a client-side separator; the batch must be one statement.
-    EXPECT_FALSE(batch().contains(QRegularExpression(R"(^\s*go\s*(--.*)?$)",
-                                                     QRegularExpression::MultilineOption
-                                                         | QRegularExpression::CaseInsensitiveOption)));
+    EXPECT_FALSE(batch().contains(
+        QRegularExpression(R"(^\s*go\s*(--.*)?$)",
+                           QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption)));
     const std::vector<QString> steps = {
-        "create table dbo.CompProcErrSql2012", "create table dbo.TmpObjSql2012", "serverproperty('ProductVersion')",
-        "exec sys.sp_refreshsqlmodule",        "'Nome do objeto diferente da definição'", "begin transaction;",
-        "drop trigger ",                       "commit transaction;",
+        "create table dbo.CompProcErrSql2012",
+        "create table dbo.TmpObjSql2012",
+        "serverproperty('ProductVersion')",
+        "exec sys.sp_refreshsqlmodule",
+        "'Nome do objeto diferente da definição'",
+        "begin transaction;",
+        "drop trigger ",
+        "commit transaction;",
     };
     qsizetype last = -1;
     for (const QString& step : steps) {
@@ -226,14 +236,15 @@ TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder)
     EXPECT_EQ(batch().count("commit transaction"), 1);
 }
 
-TEST(CompatibilizationBatch, CursorsAreLocalStaticReadOnlyAndMessagesAreCut)
-{
-    const QRegularExpression cursor(R"(declare\s+(\w+)\s+cursor\s+([^\n]*)\sfor)", QRegularExpression::CaseInsensitiveOption);
+TEST(CompatibilizationBatch, CursorsAreLocalStaticReadOnlyAndMessagesAreCut) {
+    const QRegularExpression cursor(R"(declare\s+(\w+)\s+cursor\s+([^\n]*)\sfor)",
+                                    QRegularExpression::CaseInsensitiveOption);
     int cursors = 0;
     for (auto it = cursor.globalMatch(batch()); it.hasNext();) {
         const auto m = it.next();
         ++cursors;
-        EXPECT_EQ(m.captured(2).toStdString(), "local forward_only static read_only") << m.captured(1).toStdString();
+        EXPECT_EQ(m.captured(2).toStdString(), "local forward_only static read_only")
+            << m.captured(1).toStdString();
     }
     EXPECT_EQ(cursors, 2);
 
@@ -242,6 +253,7 @@ TEST(CompatibilizationBatch, CursorsAreLocalStaticReadOnlyAndMessagesAreCut)
     EXPECT_EQ(batch().count(msgValue), 2);
     // Messages carried from the server are raised as an argument only.
     const QRegularExpression raiseVariable(R"(^\s*raiserror\s*\(\s*@)",
-                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::MultilineOption);
     EXPECT_FALSE(batch().contains(raiseVariable));
 }

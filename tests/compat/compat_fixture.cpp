@@ -8,8 +8,7 @@
 
 namespace ajustor::test {
 
-LoginForm::LoginForm() : dialog(std::make_unique<QWidget>())
-{
+LoginForm::LoginForm() : dialog(std::make_unique<QWidget>()) {
     dialog->setObjectName("clogin");
     auto* frame = new QWidget(dialog.get());
     frame->setObjectName("pgfLogin");
@@ -27,8 +26,7 @@ LoginForm::LoginForm() : dialog(std::make_unique<QWidget>())
 }
 
 void LoginForm::fill(const QString& server, const QString& authentication, const QString& user,
-                     const QString& password, const QString& database)
-{
+                     const QString& password, const QString& database) {
     dialog->findChild<QComboBox*>("cmbServer")->setEditText(server);
     dialog->findChild<QComboBox*>("cmbAuthentication")->setProperty("Value", authentication);
     dialog->findChild<QLineEdit*>("txtUserName")->setText(user);
@@ -36,8 +34,7 @@ void LoginForm::fill(const QString& server, const QString& authentication, const
     dialog->findChild<QComboBox*>("cmbDatabase")->setEditText(database);
 }
 
-void CompatTds::SetUp()
-{
+void CompatTds::SetUp() {
     ASSERT_TRUE(dir.isValid());
     for (const char* sub : {"sys", "temp", "appdata", "windows"})
         QDir().mkpath(dir.filePath(sub));
@@ -45,21 +42,20 @@ void CompatTds::SetUp()
     platform::setSystemInfo(system.get());
     ASSERT_TRUE(server.start());
     server.setCredentials("u", "p");
-    server.on(QString::fromLatin1(validationsql::kVersionTable), tds::Reply{tds::ResultSet{{{"name", "sysname"}}, {}}});
+    server.on(QString::fromLatin1(validationsql::kVersionTable),
+              tds::Reply{tds::ResultSet{{{"name", "sysname"}}, {}}});
     window = std::make_unique<MainWindow>(dir.filePath("sys") + "/", "IND", true);
     ASSERT_TRUE(window->isBuilt());
     box.clear();
 }
 
-void CompatTds::TearDown()
-{
+void CompatTds::TearDown() {
     window.reset();
     platform::setSystemInfo(nullptr);
     MainWindow::clearFileChoices();
 }
 
-bool CompatTds::login(const QString& user, const QString& password, const QString& database)
-{
+bool CompatTds::login(const QString& user, const QString& password, const QString& database) {
     form.fill(QStringLiteral("127.0.0.1,%1").arg(server.port()), "1", user, password, database);
     const bool ok = window->Login(form.dialog.get());
     server.clearRequests();
@@ -67,8 +63,7 @@ bool CompatTds::login(const QString& user, const QString& password, const QStrin
     return ok;
 }
 
-QStringList CompatTds::sent() const
-{
+QStringList CompatTds::sent() const {
     QStringList out;
     for (const QString& s : server.statements())
         if (!s.trimmed().isEmpty())
@@ -76,8 +71,7 @@ QStringList CompatTds::sent() const
     return out;
 }
 
-QStringList CompatTds::messages() const
-{
+QStringList CompatTds::messages() const {
     QStringList out;
     for (const MsgBoxRequest& r : box.shown())
         out.append(r.message);

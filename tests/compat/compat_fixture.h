@@ -22,16 +22,16 @@ class FakeSystem : public platform::SystemInfo {
 public:
     explicit FakeSystem(const QString& root) : root_(root) {}
     QString windowsDirectory() override { return root_ + "/windows"; }
-    std::optional<QString> tempPath() override { return noTemp ? std::nullopt : std::optional(root_ + "/temp/"); }
-    std::optional<QString> appDataPath() override
-    {
+    std::optional<QString> tempPath() override {
+        return noTemp ? std::nullopt : std::optional(root_ + "/temp/");
+    }
+    std::optional<QString> appDataPath() override {
         return noAppData ? std::nullopt : std::optional(root_ + (appDataMissing ? "/missing" : "/appdata"));
     }
     bool isRemoteSession() override { return false; }
     QString computerName() override { return "estacao"; }
     QString userName() override { return "operador"; }
-    void sleepMs(int ms) override
-    {
+    void sleepMs(int ms) override {
         sleeps.push_back(ms);
         if (onSleep)
             onSleep();
@@ -50,8 +50,8 @@ private:
 /// The login dialog's fields on pgfLogin.pgPrincipal.
 struct LoginForm {
     LoginForm();
-    void fill(const QString& server, const QString& authentication, const QString& user, const QString& password,
-              const QString& database);
+    void fill(const QString& server, const QString& authentication, const QString& user,
+              const QString& password, const QString& database);
     std::unique_ptr<QWidget> dialog;
 };
 

@@ -19,28 +19,29 @@ namespace {
 // The failure-table query exactly as the command must send it: its GROUP BY
 // removes repeated rows and its ORDER BY sorts them, on the server.
 const QString kFailureQuery =
-    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group by "
+    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group "
+    "by "
     "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
 const QString kConfirm = "Deseja Compatibilizar o Banco de Dados ?";
 const QString kFailed = "Falha ao compatibilizar o banco de dados !";
 const QString kDone = "Compatibilização do banco de dados efetuada com sucesso !";
 
-ResultSet failureRows(const QList<Row>& rows)
-{
-    return ResultSet{{{"sch_name", "sysname"}, {"obj_name", "sysname"}, {"stmt", "varchar(max)"}, {"msg", "varchar(1000)"}},
+ResultSet failureRows(const QList<Row>& rows) {
+    return ResultSet{{{"sch_name", "sysname"},
+                      {"obj_name", "sysname"},
+                      {"stmt", "varchar(max)"},
+                      {"msg", "varchar(1000)"}},
                      rows};
 }
 
-ResultSet existence(bool exists)
-{
+ResultSet existence(bool exists) {
     ResultSet r{{{"object_id", "int"}}, {}};
     if (exists)
         r.rows.append(Row{Value(4711)});
     return r;
 }
 
-Error serverError(const QString& text, int number = 50000)
-{
+Error serverError(const QString& text, int number = 50000) {
     Error e;
     e.number = number;
     e.message = text;
@@ -51,8 +52,7 @@ struct ListRow {
     QString sch, obj, stmt, msg;
 };
 
-std::vector<ListRow> listRows(MainWindow& w)
-{
+std::vector<ListRow> listRows(MainWindow& w) {
     std::vector<ListRow> out;
     Cursor* c = w.dataSession().find("curErrosScript");
     if (!c)
@@ -63,8 +63,7 @@ std::vector<ListRow> listRows(MainWindow& w)
     return out;
 }
 
-void seedList(MainWindow& w)
-{
+void seedList(MainWindow& w) {
     Cursor* c = w.dataSession().find("curErrosScript");
     c->append();
     c->setField("sch_name", "dbo");
@@ -74,8 +73,7 @@ void seedList(MainWindow& w)
 
 } // namespace
 
-TEST_F(CompatTds, OutcomeFollowsTheFailureTable)
-{
+TEST_F(CompatTds, OutcomeFollowsTheFailureTable) {
     struct Case {
         const char* name;
         Reply batch;
@@ -88,17 +86,54 @@ TEST_F(CompatTds, OutcomeFollowsTheFailureTable)
     };
     const Row problem{"dbo", "prc_b", "create procedure prc_b", "prc_b -- Incorrect syntax"};
     const std::vector<Case> cases = {
-        {"no failure table", Reply{RowCount{3}}, Reply{existence(false)}, std::nullopt, true, {kDone}, {}, false},
-        {"failure table empty", Reply{RowCount{3}}, Reply{existence(true)}, Reply{failureRows({})}, true, {kDone}, {},
+        {"no failure table",
+         Reply{RowCount{3}},
+         Reply{existence(false)},
+         std::nullopt,
+         true,
+         {kDone},
+         {},
          false},
-        {"row count then the closing error: judged by the table", Reply{RowCount{3}, serverError("Foram encontrados erros")},
-         Reply{existence(true)}, Reply{failureRows({problem})}, false, {kFailed}, {"prc_b"}, true},
-        {"error before the first result", Reply{serverError("CREATE TABLE permission denied", 262)}, std::nullopt,
-         std::nullopt, false, {"Falha ao Executar Script de Compatibilização", kFailed}, {"anterior"}, false},
-        {"existence query fails: nothing shown", Reply{RowCount{1}}, Reply{serverError("lost")}, std::nullopt, false, {},
-         {"anterior"}, false},
-        {"failure-table query fails: nothing shown", Reply{RowCount{1}}, Reply{existence(true)},
-         Reply{serverError("lost")}, false, {}, {"anterior"}, false},
+        {"failure table empty",
+         Reply{RowCount{3}},
+         Reply{existence(true)},
+         Reply{failureRows({})},
+         true,
+         {kDone},
+         {},
+         false},
+        {"row count then the closing error: judged by the table",
+         Reply{RowCount{3}, serverError("Foram encontrados erros")},
+         Reply{existence(true)},
+         Reply{failureRows({problem})},
+         false,
+         {kFailed},
+         {"prc_b"},
+         true},
+        {"error before the first result",
+         Reply{serverError("CREATE TABLE permission denied", 262)},
+         std::nullopt,
+         std::nullopt,
+         false,
+         {"Falha ao Executar Script de Compatibilização", kFailed},
+         {"anterior"},
+         false},
+        {"existence query fails: nothing shown",
+         Reply{RowCount{1}},
+         Reply{serverError("lost")},
+         std::nullopt,
+         false,
+         {},
+         {"anterior"},
+         false},
+        {"failure-table query fails: nothing shown",
+         Reply{RowCount{1}},
+         Reply{existence(true)},
+         Reply{serverError("lost")},
+         false,
+         {},
+         {"anterior"},
+         false},
     };
     ASSERT_TRUE(login());
     for (const Case& c : cases) {
@@ -126,7 +161,8 @@ TEST_F(CompatTds, OutcomeFollowsTheFailureTable)
         EXPECT_EQ(box.shown()[0].title, "Atualização do banco");
         for (qsizetype i = 0; i < c.messagesAfterConfirm.size(); ++i)
             EXPECT_TRUE(shown[i + 1].startsWith(c.messagesAfterConfirm[i])) << shown[i + 1].toStdString();
-        if (!c.messagesAfterConfirm.isEmpty() && c.messagesAfterConfirm.last() != "Falha ao Executar Script de Compatibilização") {
+        if (!c.messagesAfterConfirm.isEmpty() &&
+            c.messagesAfterConfirm.last() != "Falha ao Executar Script de Compatibilização") {
             EXPECT_EQ(box.shown().back().dialogType, 64);
             EXPECT_EQ(box.shown().back().title, "Atenção");
         }
@@ -142,8 +178,7 @@ TEST_F(CompatTds, OutcomeFollowsTheFailureTable)
     }
 }
 
-TEST_F(CompatTds, AnsweringNoSendsNothing)
-{
+TEST_F(CompatTds, AnsweringNoSendsNothing) {
     ASSERT_TRUE(login());
     seedList(*window);
     window->logerros = "log anterior";
@@ -156,17 +191,17 @@ TEST_F(CompatTds, AnsweringNoSendsNothing)
     EXPECT_TRUE(system->sleeps.empty());
 }
 
-TEST_F(CompatTds, WholeBatchIsReadBeforeTheFailureTable)
-{
+TEST_F(CompatTds, WholeBatchIsReadBeforeTheFailureTable) {
     ASSERT_TRUE(login());
     // The batch's closing error follows row counts, and more results follow it.
     server.on(compatibilizationBatch(),
-              Reply{RowCount{5}, RowCount{0}, serverError("Foram encontrados erros ao alterar alguns objetos!"),
-                    RowCount{2}});
+              Reply{RowCount{5}, RowCount{0},
+                    serverError("Foram encontrados erros ao alterar alguns objetos!"), RowCount{2}});
     server.on(QString::fromLatin1(compatsql::kFailureTableExists), Reply{existence(true)});
     server.on(kFailureQuery,
-              Reply{failureRows({Row{"  dbo ", " prc_a ", "  create procedure prc_a  ", " prc_a -- Erro de sintaxe "},
-                                 Row{"vendas", "tr_ação", "create trigger tr_ação", "tr_ação -- Conversão inválida"}})});
+              Reply{failureRows(
+                  {Row{"  dbo ", " prc_a ", "  create procedure prc_a  ", " prc_a -- Erro de sintaxe "},
+                   Row{"vendas", "tr_ação", "create trigger tr_ação", "tr_ação -- Conversão inválida"}})});
     int stepAtPause = -1, maximumAtPause = -1;
     qsizetype sentAtPause = -1;
     system->onSleep = [&] {
@@ -200,15 +235,15 @@ TEST_F(CompatTds, WholeBatchIsReadBeforeTheFailureTable)
     EXPECT_EQ(rows[1].obj, "tr_ação");
     Cursor* list = window->dataSession().find("curErrosScript");
     EXPECT_EQ(list->currentRow(), list->visibleRows().front()) << "the first row is current";
-    EXPECT_TRUE(window->logerros.startsWith("SCHEMA BANCO DE DADOS\t: dbo\r\n\r\nOBJETO COM PROBLEMA\t: prc_a\r\n"));
+    EXPECT_TRUE(
+        window->logerros.startsWith("SCHEMA BANCO DE DADOS\t: dbo\r\n\r\nOBJETO COM PROBLEMA\t: prc_a\r\n"));
     EXPECT_TRUE(window->logerros.contains("OBJETO COM PROBLEMA\t: tr_ação\r\n"));
     EXPECT_EQ(messages().last(), kFailed);
     EXPECT_FALSE(window->dataSession().isOpen("curExist"));
     EXPECT_FALSE(window->dataSession().isOpen("curErrosSQL"));
 }
 
-TEST_F(CompatTds, SuccessAfterProblemsEmptiesListAndLog)
-{
+TEST_F(CompatTds, SuccessAfterProblemsEmptiesListAndLog) {
     ASSERT_TRUE(login());
     server.on(compatibilizationBatch(), Reply{RowCount{1}});
     server.on(QString::fromLatin1(compatsql::kFailureTableExists), Reply{existence(true)});

@@ -17,19 +17,17 @@ const QString kTableQuery = "SELECT * FROM SYS.TABLES WHERE NAME = 'VTPROCESSOSP
 const QString kVersionQuery =
     "SELECT TOP 1 ID, DATA, SP, STATUS, VERSAO FROM DBO.VTPROCESSOSP WHERE STATUS = 1 ORDER BY DATA DESC";
 
-ResultSet versionRows(const QList<Row>& rows)
-{
-    return ResultSet{{{"ID", "int"}, {"DATA", "datetime"}, {"SP", "varchar(10)"}, {"STATUS", "int"}, {"VERSAO", "int"}},
-                     rows};
+ResultSet versionRows(const QList<Row>& rows) {
+    return ResultSet{
+        {{"ID", "int"}, {"DATA", "datetime"}, {"SP", "varchar(10)"}, {"STATUS", "int"}, {"VERSAO", "int"}},
+        rows};
 }
 
-Row version(const QString& sp, const Value& number)
-{
+Row version(const QString& sp, const Value& number) {
     return Row{Value(1), Value(QDateTime(QDate(2024, 3, 1), QTime(10, 0))), Value(sp), Value(1), number};
 }
 
-Error failure(const QString& text)
-{
+Error failure(const QString& text) {
     Error e;
     e.number = 208;
     e.message = text;
@@ -38,14 +36,13 @@ Error failure(const QString& text)
 
 } // namespace
 
-TEST_F(CompatTds, ValidationAcceptsStoreAndRecentErpDatabases)
-{
+TEST_F(CompatTds, ValidationAcceptsStoreAndRecentErpDatabases) {
     struct Case {
         const char* name;
         std::optional<Reply> table;   // nullopt: the default (store database)
         std::optional<Reply> version; // nullopt: must not be sent
         bool accepted;
-        QString message;   // exact text after FormatText; empty: none
+        QString message;      // exact text after FormatText; empty: none
         QString shownVersion; // null: the version label stays hidden
     };
     const ResultSet erp{{{"name", "sysname"}}, {Row{"VTPROCESSOSP"}}};
@@ -53,13 +50,21 @@ TEST_F(CompatTds, ValidationAcceptsStoreAndRecentErpDatabases)
         {"store database", std::nullopt, std::nullopt, true, {}, QString()},
         {"version 1601", Reply{erp}, Reply{versionRows({version(" 01.16 ", 1601)})}, true, {}, "01.16"},
         {"version 1600", Reply{erp}, Reply{versionRows({version("01.15  ", 1600)})}, false,
-         "Versão ERP 01.15 incompatível com Utilitário !\rPor favor utilize versão superior ou igual a 01.16", "01.15"},
+         "Versão ERP 01.15 incompatível com Utilitário !\rPor favor utilize versão superior ou igual a 01.16",
+         "01.15"},
         {"version unknown", Reply{erp}, Reply{versionRows({version("01.20", Value())})}, false,
-         "Versão ERP 01.20 incompatível com Utilitário !\rPor favor utilize versão superior ou igual a 01.16", "01.20"},
+         "Versão ERP 01.20 incompatível com Utilitário !\rPor favor utilize versão superior ou igual a 01.16",
+         "01.20"},
         {"no row with status 1", Reply{erp}, Reply{versionRows({})}, false,
-         "Falha ao verificar versão de Banco de Dados ERP\rInformações de versão não encontrada na tabela VTPROCESSOSP",
+         "Falha ao verificar versão de Banco de Dados ERP\rInformações de versão não encontrada na tabela "
+         "VTPROCESSOSP",
          QString()},
-        {"version-table query fails: nothing shown", Reply{failure("no sys.tables")}, std::nullopt, false, {}, QString()},
+        {"version-table query fails: nothing shown",
+         Reply{failure("no sys.tables")},
+         std::nullopt,
+         false,
+         {},
+         QString()},
         {"version query fails", Reply{erp}, Reply{failure("Invalid column name 'VERSAO'.")}, false,
          "Falha ao Verificar versão do ERP", QString()},
     };
@@ -99,7 +104,8 @@ TEST_F(CompatTds, ValidationAcceptsStoreAndRecentErpDatabases)
         if (!c.shownVersion.isNull()) {
             EXPECT_EQ(label->text(), c.shownVersion);
         }
-        EXPECT_EQ(window->Data()->Connection.isOpen(), c.accepted) << "a refused database leaves no connection";
+        EXPECT_EQ(window->Data()->Connection.isOpen(), c.accepted)
+            << "a refused database leaves no connection";
         EXPECT_EQ(window->UserName, c.accepted ? "u" : "");
         EXPECT_EQ(window->Database, c.accepted ? "loja" : "");
         EXPECT_FALSE(window->dataSession().isOpen("curErp"));
@@ -107,8 +113,7 @@ TEST_F(CompatTds, ValidationAcceptsStoreAndRecentErpDatabases)
     }
 }
 
-TEST_F(CompatTds, LoginKeepsTrimmedValuesAndOnlyTheProtectedPassword)
-{
+TEST_F(CompatTds, LoginKeepsTrimmedValuesAndOnlyTheProtectedPassword) {
     form.fill(QStringLiteral(" 127.0.0.1,%1 ").arg(server.port()), "1", "u", "  p  ", " loja ");
     // A wrong password first: the manager's message, nothing kept.
     form.dialog->findChild<QObject*>("txtPassword")->setProperty("PasswordValue", "errada");
@@ -129,7 +134,8 @@ TEST_F(CompatTds, LoginKeepsTrimmedValuesAndOnlyTheProtectedPassword)
     EXPECT_TRUE(window->Data()->Connection.isOpen());
     bool loggedWithDatabase = false;
     for (const Request& r : server.requests(Request::Kind::Login))
-        loggedWithDatabase = loggedWithDatabase || (r.login.database == "loja" && r.login.appName == "Ajustor");
+        loggedWithDatabase =
+            loggedWithDatabase || (r.login.database == "loja" && r.login.appName == "Ajustor");
     EXPECT_TRUE(loggedWithDatabase);
 
     window->Server = "servidor\\inst";
@@ -144,13 +150,13 @@ TEST_F(CompatTds, LoginKeepsTrimmedValuesAndOnlyTheProtectedPassword)
     EXPECT_EQ(Ajustor(), nullptr);
 }
 
-TEST(LoginValues, ReadByObjectPathAndTrimmed)
-{
+TEST(LoginValues, ReadByObjectPathAndTrimmed) {
     struct Case {
         QString authentication;
         bool trusted;
     };
-    for (const Case& c : std::vector<Case>{{"2", true}, {" 2 ", true}, {"1", false}, {"", false}, {"22", false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"2", true}, {" 2 ", true}, {"1", false}, {"", false}, {"22", false}}) {
         LoginForm form;
         form.fill("  srv\\inst ", c.authentication, "  DOMINIO\\ana ", " s e n h a ", " base ");
         const auto v = readLoginValues(form.dialog.get());

@@ -28,17 +28,16 @@ using ajustor::test::CompatTds;
 namespace {
 
 const QString kFailureQuery =
-    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group by "
+    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group "
+    "by "
     "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void shoot(QWidget* w, const char* name)
-{
+void shoot(QWidget* w, const char* name) {
     const QString folder = ajustor::test::screenshotDir();
     if (!folder.isEmpty()) {
         EXPECT_TRUE(ajustor::test::grabToPng(w, folder + "/" + name));
@@ -47,8 +46,7 @@ void shoot(QWidget* w, const char* name)
 
 class MainWindowGui : public CompatTds {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CompatTds::SetUp();
         // The pictures are laid out beside the test executables.
         const QString bin = qEnvironmentVariable("AJUSTOR_TEST_BIN");
@@ -64,9 +62,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    template <typename T>
-    T* control(const char* name)
-    {
+    template <typename T> T* control(const char* name) {
         T* c = window->findChild<T*>(name);
         EXPECT_NE(c, nullptr) << name;
         return c;
@@ -74,16 +70,22 @@ protected:
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
-    void runWithProblems()
-    {
+    void runWithProblems() {
         server.on(compatibilizationBatch(), Reply{RowCount{2}});
-        server.on(QString::fromLatin1(compatsql::kFailureTableExists), Reply{ResultSet{{{"object_id", "int"}}, {Row{1}}}});
+        server.on(QString::fromLatin1(compatsql::kFailureTableExists),
+                  Reply{ResultSet{{{"object_id", "int"}}, {Row{1}}}});
         server.on(kFailureQuery,
-                  Reply{ResultSet{{{"sch_name", "sysname"}, {"obj_name", "sysname"}, {"stmt", "varchar(max)"}, {"msg", "varchar(1000)"}},
-                                  {Row{"dbo", "prc_baixa_título", "create procedure dbo.prc_baixa_título\r\nas\r\nraiserror 30002 @msg",
-                                       "prc_baixa_título -- Incorrect syntax near '30002'."},
-                                   Row{"vendas", "tr_pedido", "create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'Não'",
-                                       "tr_pedido -- Incorrect syntax near '30002'."}}}});
+                  Reply{ResultSet{
+                      {{"sch_name", "sysname"},
+                       {"obj_name", "sysname"},
+                       {"stmt", "varchar(max)"},
+                       {"msg", "varchar(1000)"}},
+                      {Row{"dbo", "prc_baixa_título",
+                           "create procedure dbo.prc_baixa_título\r\nas\r\nraiserror 30002 @msg",
+                           "prc_baixa_título -- Incorrect syntax near '30002'."},
+                       Row{"vendas", "tr_pedido",
+                           "create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'Não'",
+                           "tr_pedido -- Incorrect syntax near '30002'."}}}});
         box.answer(IDYES);
         click(control<QPushButton>("cmdCompatibilizar"));
     }
@@ -91,8 +93,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowGui, ControlsAndCaptions)
-{
+TEST_F(MainWindowGui, ControlsAndCaptions) {
     EXPECT_EQ(window->windowTitle(), "Compatibilizar Microsoft SQL Server");
     EXPECT_EQ(window->size(), QSize(918, 672));
     const Qt::WindowFlags flags = window->windowFlags();
@@ -103,10 +104,14 @@ TEST_F(MainWindowGui, ControlsAndCaptions)
     EXPECT_EQ(Ajustor(), static_cast<AppContext*>(window.get()));
 
     const std::vector<std::pair<const char*, QString>> captions = {
-        {"lblServidorCaption", "Servidor:"},      {"lblServidor", "LOJA-SERVIDOR"},
-        {"lblBancoDadosCaption", "Banco de Dados:"}, {"lblBancoDados", "LOJA_CENTRO"},
-        {"lblVersaoCaption", "Versão ERP:"},     {"lblObjetos", "Objetos com Problemas"},
-        {"lblConteudo", "Conteúdo do Objeto"},   {"lblDescricao", "Descrição do Problema"},
+        {"lblServidorCaption", "Servidor:"},
+        {"lblServidor", "LOJA-SERVIDOR"},
+        {"lblBancoDadosCaption", "Banco de Dados:"},
+        {"lblBancoDados", "LOJA_CENTRO"},
+        {"lblVersaoCaption", "Versão ERP:"},
+        {"lblObjetos", "Objetos com Problemas"},
+        {"lblConteudo", "Conteúdo do Objeto"},
+        {"lblDescricao", "Descrição do Problema"},
         {"lblSaibaMais", "Saiba mais"},
     };
     for (const auto& [name, text] : captions)
@@ -115,7 +120,9 @@ TEST_F(MainWindowGui, ControlsAndCaptions)
     EXPECT_FALSE(control<QLabel>("lblVersao")->isVisible());
 
     const std::vector<std::pair<const char*, QString>> buttons = {
-        {"cmdCompatibilizar", "Compatibilizar Banco de Dados"}, {"cmdExportar", "Exportar Log"}, {"cmdSair", "Sair"}};
+        {"cmdCompatibilizar", "Compatibilizar Banco de Dados"},
+        {"cmdExportar", "Exportar Log"},
+        {"cmdSair", "Sair"}};
     for (const auto& [name, text] : buttons) {
         EXPECT_EQ(control<QPushButton>(name)->text(), text);
         EXPECT_TRUE(control<QPushButton>(name)->isEnabled());
@@ -145,8 +152,7 @@ TEST_F(MainWindowGui, ControlsAndCaptions)
     }
 }
 
-TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow)
-{
+TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow) {
     // The confirmation as the program's own box draws it, and the progress
     // window at its second step, during the pause of the run.
     std::optional<MsgBoxRequest> confirmation;
@@ -180,7 +186,8 @@ TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow)
     EXPECT_TRUE(content->toPlainText().startsWith("create procedure dbo.prc_baixa_título"));
     EXPECT_EQ(description->toPlainText(), "prc_baixa_título -- Incorrect syntax near '30002'.");
 
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 1)).center());
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_TRUE(content->toPlainText().startsWith("create trigger tr_pedido"));
     EXPECT_EQ(description->toPlainText(), "tr_pedido -- Incorrect syntax near '30002'.");
@@ -194,8 +201,7 @@ TEST_F(MainWindowGui, ProblemGridFollowsTheCurrentRow)
     shoot(window.get(), "mainwindow-problems-detail.png");
 }
 
-TEST_F(MainWindowGui, ExportWritesTheLogByteForByte)
-{
+TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     const QString path = dir.filePath("erros.LOG");
     // Nothing to save before a run.
     window->queueFileChoice(path);
@@ -224,13 +230,16 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte)
         "SCHEMA BANCO DE DADOS\t: dbo\r\n\r\n"
         "OBJETO COM PROBLEMA\t: prc_baixa_t\xEDtulo\r\n\r\n"
         "DESCRI\xC7\xC3O DO PROBLEMA\t: prc_baixa_t\xEDtulo -- Incorrect syntax near '30002'.\r\n\r\n"
-        "CONTE\xDA" "DO DO OBJETO\t\t: create procedure dbo.prc_baixa_t\xEDtulo\r\nas\r\nraiserror 30002 @msg\r\n\r\n"
-        + rule +
+        "CONTE\xDA"
+        "DO DO OBJETO\t\t: create procedure dbo.prc_baixa_t\xEDtulo\r\nas\r\nraiserror 30002 @msg\r\n\r\n" +
+        rule +
         "SCHEMA BANCO DE DADOS\t: vendas\r\n\r\n"
         "OBJETO COM PROBLEMA\t: tr_pedido\r\n\r\n"
         "DESCRI\xC7\xC3O DO PROBLEMA\t: tr_pedido -- Incorrect syntax near '30002'.\r\n\r\n"
-        "CONTE\xDA" "DO DO OBJETO\t\t: create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'N\xE3o'\r\n\r\n"
-        + rule;
+        "CONTE\xDA"
+        "DO DO OBJETO\t\t: create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 "
+        "'N\xE3o'\r\n\r\n" +
+        rule;
     EXPECT_EQ(readFile(path), expected);
 
     // A typed name without extension gets ".LOG".
@@ -245,8 +254,7 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte)
     EXPECT_EQ(box.shown()[0].dialogType, 16);
 }
 
-TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection)
-{
+TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection) {
     ASSERT_TRUE(window->Data()->Connection.isOpen());
     click(control<QPushButton>("cmdSair"));
     EXPECT_FALSE(window->isVisible());
@@ -254,8 +262,7 @@ TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection)
     EXPECT_EQ(Ajustor(), nullptr);
 }
 
-TEST_F(CompatTds, LoadAndInitFailures)
-{
+TEST_F(CompatTds, LoadAndInitFailures) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -269,7 +276,12 @@ TEST_F(CompatTds, LoadAndInitFailures)
          "Erro procurando diretório temporário do usuário.\rO sistema não pode continuar.", 16, "Erro"},
         {"no application-data folder", [this] { system->noAppData = true; }, false,
          "Erro ao tentar recuperar o diretório de dados do sistema operacional.", 16, "Atenção"},
-        {"application-data folder missing on disk", [this] { system->appDataMissing = true; }, true, QString(), 0, {}},
+        {"application-data folder missing on disk",
+         [this] { system->appDataMissing = true; },
+         true,
+         QString(),
+         0,
+         {}},
         {"credential component fails", [] { StringBuffer::setFailCreationForTests(true); }, true,
          "Não foi possível iniciar o componente de segurança.", 16, "Erro criando componente"},
     };

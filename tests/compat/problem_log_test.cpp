@@ -10,8 +10,7 @@ using namespace ajustor;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -20,31 +19,34 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-TEST(ProblemLog, BlockLayoutIsByteExact)
-{
+TEST(ProblemLog, BlockLayoutIsByteExact) {
     QString log;
-    appendProblemBlock(log, {"dbo", "prc_baixa", "create procedure prc_baixa as\r\nselect 1", "prc_baixa -- Sintaxe incorreta"});
+    appendProblemBlock(log, {"dbo", "prc_baixa", "create procedure prc_baixa as\r\nselect 1",
+                             "prc_baixa -- Sintaxe incorreta"});
     appendProblemBlock(log, {"vendas", "tr_ação", "", "Nome do objeto diferente da definição"});
     const QByteArray rule(164, '-');
     const QByteArray expected =
         "SCHEMA BANCO DE DADOS\t: dbo\r\n\r\n"
         "OBJETO COM PROBLEMA\t: prc_baixa\r\n\r\n"
         "DESCRI\xC7\xC3O DO PROBLEMA\t: prc_baixa -- Sintaxe incorreta\r\n\r\n"
-        "CONTE\xDA" "DO DO OBJETO\t\t: create procedure prc_baixa as\r\nselect 1\r\n\r\n"
-        + rule + "\r\n\r\n"
+        "CONTE\xDA"
+        "DO DO OBJETO\t\t: create procedure prc_baixa as\r\nselect 1\r\n\r\n" +
+        rule +
+        "\r\n\r\n"
         "SCHEMA BANCO DE DADOS\t: vendas\r\n\r\n"
         "OBJETO COM PROBLEMA\t: tr_a\xE7\xE3o\r\n\r\n"
         "DESCRI\xC7\xC3O DO PROBLEMA\t: Nome do objeto diferente da defini\xE7\xE3o\r\n\r\n"
-        "CONTE\xDA" "DO DO OBJETO\t\t: \r\n\r\n"
-        + rule + "\r\n\r\n";
+        "CONTE\xDA"
+        "DO DO OBJETO\t\t: \r\n\r\n" +
+        rule + "\r\n\r\n";
     EXPECT_EQ(toWindows1252(log), expected);
-    EXPECT_EQ(log.size(), problemBlockLength({"dbo", "prc_baixa", "create procedure prc_baixa as\r\nselect 1",
-                                              "prc_baixa -- Sintaxe incorreta"})
-                              + problemBlockLength({"vendas", "tr_ação", "", "Nome do objeto diferente da definição"}));
+    EXPECT_EQ(log.size(),
+              problemBlockLength({"dbo", "prc_baixa", "create procedure prc_baixa as\r\nselect 1",
+                                  "prc_baixa -- Sintaxe incorreta"}) +
+                  problemBlockLength({"vendas", "tr_ação", "", "Nome do objeto diferente da definição"}));
 }
 
-TEST(ProblemLog, Windows1252Encoding)
-{
+TEST(ProblemLog, Windows1252Encoding) {
     struct Case {
         QString text;
         QByteArray bytes;
@@ -62,8 +64,7 @@ TEST(ProblemLog, Windows1252Encoding)
         EXPECT_EQ(toWindows1252(c.text), c.bytes) << c.text.toStdString();
 }
 
-TEST(ProblemLog, WriteReplacesTheFileWithoutByteOrderMark)
-{
+TEST(ProblemLog, WriteReplacesTheFileWithoutByteOrderMark) {
     QTemporaryDir dir;
     const QString path = dir.filePath("erros.LOG");
     ASSERT_TRUE(writeLogFile(path, QString::fromUtf8("primeira versão, bem mais longa que a segunda")));

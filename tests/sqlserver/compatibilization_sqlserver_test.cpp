@@ -9,19 +9,19 @@ namespace {
 
 const QString kMismatch = QString::fromUtf8("Nome do objeto diferente da definição");
 
-#define SKIP_WITHOUT_FAILING_REVALIDATION()                                                                        \
-    if (!makeRevalidationFail())                                                                                   \
-    GTEST_SKIP() << "this server does not fire database DDL triggers during re-validation; the rewrite paths "    \
-                    "cannot be reached on it"
-
+#define SKIP_WITHOUT_FAILING_REVALIDATION()                                                                  \
+    if (!makeRevalidationFail())                                                                             \
+    GTEST_SKIP()                                                                                             \
+        << "this server does not fire database DDL triggers during re-validation; the rewrite paths "        \
+           "cannot be reached on it"
 
 } // namespace
 
-TEST_F(SqlServerSuite, NothingToRewriteDropsBothTables)
-{
+TEST_F(SqlServerSuite, NothingToRewriteDropsBothTables) {
     // A failure table left with rows by an earlier run is emptied, and a
     // successful run drops it.
-    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000))");
+    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg "
+         "varchar(1000))");
     exec("insert into dbo.CompProcErrSql2012 values ('dbo', 'antigo', 'x', 'y')");
     exec("create procedure dbo.limpa as select 1");
     exec("create procedure dbo.valida as raiserror('ok', 16, 1)");
@@ -39,10 +39,10 @@ TEST_F(SqlServerSuite, NothingToRewriteDropsBothTables)
     }
 }
 
-TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop)
-{
+TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop) {
     // An empty failure table is dropped and created anew.
-    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000))");
+    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg "
+         "varchar(1000))");
     const QString emptyTable = objectId("dbo.CompProcErrSql2012");
     exec("create procedure dbo.p_velho as raiserror('velho', 16, 1)");
     exec("exec sp_rename 'dbo.p_velho', 'p_novo'");
@@ -53,16 +53,23 @@ TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop)
     SKIP_WITHOUT_FAILING_REVALIDATION();
 
     EXPECT_TRUE(compatibilize()) << "the closing error follows row counts";
-    EXPECT_EQ(rows("select name, object_id from sys.procedures order by name"), before) << "nothing was dropped";
+    EXPECT_EQ(rows("select name, object_id from sys.procedures order by name"), before)
+        << "nothing was dropped";
     EXPECT_NE(objectId("dbo.CompProcErrSql2012"), emptyTable);
-    EXPECT_EQ(rows("select c.name, t.name, c.max_length, c.is_nullable from sys.columns c join sys.types t on "
-                   "t.user_type_id = c.user_type_id where c.object_id = object_id('dbo.CompProcErrSql2012') order by "
-                   "c.column_id"),
-              (Rows{{"sch_name", "sysname", "256", "1"}, {"obj_name", "sysname", "256", "1"},
-                    {"stmt", "varchar", "-1", "1"}, {"msg", "varchar", "1000", "1"}}));
-    const Rows failures = rows("select sch_name, obj_name, msg from dbo.CompProcErrSql2012 order by obj_name");
+    EXPECT_EQ(
+        rows("select c.name, t.name, c.max_length, c.is_nullable from sys.columns c join sys.types t on "
+             "t.user_type_id = c.user_type_id where c.object_id = object_id('dbo.CompProcErrSql2012') order "
+             "by "
+             "c.column_id"),
+        (Rows{{"sch_name", "sysname", "256", "1"},
+              {"obj_name", "sysname", "256", "1"},
+              {"stmt", "varchar", "-1", "1"},
+              {"msg", "varchar", "1000", "1"}}));
+    const Rows failures =
+        rows("select sch_name, obj_name, msg from dbo.CompProcErrSql2012 order by obj_name");
     EXPECT_EQ(failures, (Rows{{"dbo", "p_comentado", kMismatch}, {"dbo", "p_novo", kMismatch}}));
-    EXPECT_TRUE(scalar("select stmt from dbo.CompProcErrSql2012 where obj_name = 'p_novo'").contains("p_velho"));
+    EXPECT_TRUE(
+        scalar("select stmt from dbo.CompProcErrSql2012 where obj_name = 'p_novo'").contains("p_velho"));
     EXPECT_TRUE(tableExists("dbo.TmpObjSql2012"));
     EXPECT_EQ(scalar("select count(*) from dbo.TmpObjSql2012"), "4");
     if (major() >= 11) {
@@ -71,57 +78,66 @@ TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop)
     }
 }
 
-TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose)
-{
+TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose) {
     exec("create role r_exec");
     exec("create role r_nega");
     exec("create user u_dono without login");
     exec("create table dbo.[pedido]]x] (id int, valor money)");
     exec("set quoted_identifier off");
     exec("set ansi_nulls off");
-    const QString procedure = QString::fromUtf8(
-        "create procedure dbo.p_opcoes @valor int as\r\n/* RAISERROR 30002 @errmsg */\r\n"
-        "select \"aspas duplas\" as texto, N'€ ✓ 中' as fora where null = null");
+    const QString procedure =
+        QString::fromUtf8("create procedure dbo.p_opcoes @valor int as\r\n/* RAISERROR 30002 @errmsg */\r\n"
+                          "select \"aspas duplas\" as texto, N'€ ✓ 中' as fora where null = null");
     exec(procedure);
     exec("set quoted_identifier on");
     exec("set ansi_nulls on");
     exec("alter authorization on object::dbo.p_opcoes to u_dono");
     exec("grant execute on dbo.p_opcoes to r_exec with grant option");
     exec("deny view definition on dbo.p_opcoes to r_nega");
-    exec(QString::fromUtf8("exec sp_addextendedproperty 'Descricao', N'Procedure de teste ✓', 'SCHEMA', 'dbo', "
-                           "'PROCEDURE', 'p_opcoes'"));
-    exec("exec sp_addextendedproperty 'Parametro', 'valor', 'SCHEMA', 'dbo', 'PROCEDURE', 'p_opcoes', 'PARAMETER', "
+    exec(QString::fromUtf8(
+        "exec sp_addextendedproperty 'Descricao', N'Procedure de teste ✓', 'SCHEMA', 'dbo', "
+        "'PROCEDURE', 'p_opcoes'"));
+    exec("exec sp_addextendedproperty 'Parametro', 'valor', 'SCHEMA', 'dbo', 'PROCEDURE', 'p_opcoes', "
+         "'PARAMETER', "
          "'@valor'");
-    const QString trigger =
-        "create trigger dbo.[tr_]]pedido] on dbo.[pedido]]x] for insert as\r\n/* raiserror @errno @errmsg */\r\nset nocount on";
+    const QString trigger = "create trigger dbo.[tr_]]pedido] on dbo.[pedido]]x] for insert as\r\n/* "
+                            "raiserror @errno @errmsg */\r\nset nocount on";
     exec(trigger);
     exec("create trigger dbo.tr_segundo on dbo.[pedido]]x] for insert as set nocount on");
-    exec("exec sp_settriggerorder @triggername = N'dbo.[tr_]]pedido]', @order = 'First', @stmttype = 'INSERT'");
+    exec("exec sp_settriggerorder @triggername = N'dbo.[tr_]]pedido]', @order = 'First', @stmttype = "
+         "'INSERT'");
     exec("disable trigger dbo.[tr_]]pedido] on dbo.[pedido]]x]");
-    exec("exec sp_addextendedproperty 'Descricao', 'gatilho', 'SCHEMA', 'dbo', 'TABLE', 'pedido]x', 'TRIGGER', "
+    exec("exec sp_addextendedproperty 'Descricao', 'gatilho', 'SCHEMA', 'dbo', 'TABLE', 'pedido]x', "
+         "'TRIGGER', "
          "'tr_]pedido'");
 
-    const QString perms = "select pr.name, dp.permission_name, dp.state_desc from sys.database_permissions dp join "
-                          "sys.database_principals pr on pr.principal_id = dp.grantee_principal_id where dp.major_id = "
-                          "object_id(N'dbo.p_opcoes') order by 1, 2";
-    const QString props = "select class, minor_id, name, cast(value as nvarchar(4000)) from sys.extended_properties "
-                          "where major_id in (object_id(N'dbo.p_opcoes'), object_id(N'dbo.[tr_]]pedido]')) order by 1, 2, 3";
-    const QString options = "select o.name, m.uses_ansi_nulls, m.uses_quoted_identifier, user_name(o.principal_id) "
-                            "from sys.sql_modules m join sys.objects o on o.object_id = m.object_id where o.name in "
-                            "('p_opcoes', 'tr_]pedido') order by 1";
-    const QString triggerState = "select t.name, t.is_disabled, e.is_first, e.is_last from sys.triggers t join "
-                                 "sys.trigger_events e on e.object_id = t.object_id order by 1";
+    const QString perms =
+        "select pr.name, dp.permission_name, dp.state_desc from sys.database_permissions dp join "
+        "sys.database_principals pr on pr.principal_id = dp.grantee_principal_id where dp.major_id = "
+        "object_id(N'dbo.p_opcoes') order by 1, 2";
+    const QString props =
+        "select class, minor_id, name, cast(value as nvarchar(4000)) from sys.extended_properties "
+        "where major_id in (object_id(N'dbo.p_opcoes'), object_id(N'dbo.[tr_]]pedido]')) order by 1, 2, 3";
+    const QString options =
+        "select o.name, m.uses_ansi_nulls, m.uses_quoted_identifier, user_name(o.principal_id) "
+        "from sys.sql_modules m join sys.objects o on o.object_id = m.object_id where o.name in "
+        "('p_opcoes', 'tr_]pedido') order by 1";
+    const QString triggerState =
+        "select t.name, t.is_disabled, e.is_first, e.is_last from sys.triggers t join "
+        "sys.trigger_events e on e.object_id = t.object_id order by 1";
     const Rows permsBefore = rows(perms), propsBefore = rows(props), optionsBefore = rows(options),
                triggersBefore = rows(triggerState);
     ASSERT_EQ(permsBefore.size(), 2u);
     ASSERT_EQ(propsBefore.size(), 3u);
-    EXPECT_EQ(optionsBefore, (Rows{{"p_opcoes", "false", "false", "u_dono"}, {"tr_]pedido", "true", "true", "<null>"}}));
+    EXPECT_EQ(optionsBefore,
+              (Rows{{"p_opcoes", "false", "false", "u_dono"}, {"tr_]pedido", "true", "true", "<null>"}}));
     const QString procId = objectId("dbo.p_opcoes");
     const QString trigId = objectId("dbo.[tr_]]pedido]");
     SKIP_WITHOUT_FAILING_REVALIDATION();
 
     EXPECT_TRUE(compatibilize());
-    EXPECT_FALSE(tableExists("dbo.CompProcErrSql2012")) << rows("select msg from dbo.CompProcErrSql2012").size();
+    EXPECT_FALSE(tableExists("dbo.CompProcErrSql2012"))
+        << rows("select msg from dbo.CompProcErrSql2012").size();
     EXPECT_FALSE(tableExists("dbo.TmpObjSql2012"));
     EXPECT_NE(objectId("dbo.p_opcoes"), procId) << "the procedure was re-created";
     EXPECT_NE(objectId("dbo.[tr_]]pedido]"), trigId) << "the changed trigger was re-created";
@@ -135,23 +151,27 @@ TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose)
     EXPECT_EQ(rows(triggerState), triggersBefore);
 }
 
-TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation)
-{
+TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation) {
     exec("create table dbo.t (a int, b int)");
     QStringList names;
     for (int i = 1; i <= 4; ++i) {
         names << QStringLiteral("p%1").arg(i);
-        exec(QStringLiteral("create procedure dbo.p%1 as\r\n/* RAISERROR 30002 @errmsg */\r\nselect a from dbo.t").arg(i));
+        exec(QStringLiteral(
+                 "create procedure dbo.p%1 as\r\n/* RAISERROR 30002 @errmsg */\r\nselect a from dbo.t")
+                 .arg(i));
     }
     exec("create procedure dbo.p_falha as\r\n/* RAISERROR 30002 @errmsg */\r\nselect b from dbo.t");
-    exec("create function dbo.f_falha() returns int as begin /* RAISERROR */ return (select top 1 b from dbo.t) end");
+    exec("create function dbo.f_falha() returns int as begin /* RAISERROR */ return (select top 1 b from "
+         "dbo.t) end");
     exec("alter table dbo.t drop column b");
     // A failure table with rows from an earlier run is emptied, not dropped.
-    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000))");
+    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg "
+         "varchar(1000))");
     exec("insert into dbo.CompProcErrSql2012 values ('dbo', 'antigo', 'x', 'y')");
     const QString fullTable = objectId("dbo.CompProcErrSql2012");
-    const Rows before = rows("select o.name, o.object_id, m.definition from sys.objects o join sys.sql_modules m on "
-                             "m.object_id = o.object_id order by o.name");
+    const Rows before =
+        rows("select o.name, o.object_id, m.definition from sys.objects o join sys.sql_modules m on "
+             "m.object_id = o.object_id order by o.name");
     SKIP_WITHOUT_FAILING_REVALIDATION();
 
     EXPECT_TRUE(compatibilize());
@@ -165,14 +185,15 @@ TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation)
     EXPECT_EQ(failures[0][0], "dbo");
     EXPECT_EQ(failures[0][1], "p_falha");
     EXPECT_TRUE(failures[0][2].contains("raiserror (@errmsg, 16, 1)")) << "the rewritten text is kept";
-    EXPECT_TRUE(failures[0][3].startsWith("p_falha -- ")) << "the message names the object without its schema";
+    EXPECT_TRUE(failures[0][3].startsWith("p_falha -- "))
+        << "the message names the object without its schema";
     // The function is only recorded in the work table.
-    EXPECT_TRUE(scalar("select msg from dbo.TmpObjSql2012 where obj_name = 'f_falha'").startsWith("dbo.f_falha -- ")
-                || major() < 11);
+    EXPECT_TRUE(scalar("select msg from dbo.TmpObjSql2012 where obj_name = 'f_falha'")
+                    .startsWith("dbo.f_falha -- ") ||
+                major() < 11);
 }
 
-TEST_F(SqlServerSuite, DefinitionThatCreatesSomethingElseFails)
-{
+TEST_F(SqlServerSuite, DefinitionThatCreatesSomethingElseFails) {
     exec("create schema outro");
     exec("create procedure p_movida as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("alter schema outro transfer dbo.p_movida");
@@ -184,12 +205,16 @@ TEST_F(SqlServerSuite, DefinitionThatCreatesSomethingElseFails)
     EXPECT_TRUE(compatibilize());
     EXPECT_EQ(objectId("outro.p_movida"), moved);
     EXPECT_EQ(objectId("dbo.p_movida"), "<null>") << "what the definition created was rolled back";
-    EXPECT_EQ(scalar("select count(*) from sys.numbered_procedures where object_id = object_id('dbo.p_numerada')"), "1");
-    const Rows failures = rows("select sch_name, obj_name, msg from dbo.CompProcErrSql2012 order by obj_name");
+    EXPECT_EQ(
+        scalar("select count(*) from sys.numbered_procedures where object_id = object_id('dbo.p_numerada')"),
+        "1");
+    const Rows failures =
+        rows("select sch_name, obj_name, msg from dbo.CompProcErrSql2012 order by obj_name");
     ASSERT_GE(failures.size(), 1u);
     bool movedListed = false;
     for (const QStringList& f : failures)
-        movedListed = movedListed || (f[0] == "outro" && f[1] == "p_movida" && f[2].startsWith("p_movida -- "));
+        movedListed =
+            movedListed || (f[0] == "outro" && f[1] == "p_movida" && f[2].startsWith("p_movida -- "));
     EXPECT_TRUE(movedListed);
     if (scalar("select count(*) from dbo.TmpObjSql2012 where obj_name = 'p_numerada'") == "1") {
         bool numberedListed = false;
@@ -199,8 +224,7 @@ TEST_F(SqlServerSuite, DefinitionThatCreatesSomethingElseFails)
     }
 }
 
-TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays)
-{
+TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays) {
     exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("create procedure dbo.p_dois as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 2");
     const QString um = objectId("dbo.p_um"), dois = objectId("dbo.p_dois");
@@ -212,7 +236,8 @@ TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays)
     EXPECT_EQ(objectId("dbo.p_um"), um);
     EXPECT_EQ(objectId("dbo.p_dois"), dois);
     EXPECT_EQ(scalar("select @@trancount"), "0");
-    const Rows failures = rows("select isnull(obj_name, '<nenhum>'), msg from dbo.CompProcErrSql2012 order by 1");
+    const Rows failures =
+        rows("select isnull(obj_name, '<nenhum>'), msg from dbo.CompProcErrSql2012 order by 1");
     ASSERT_EQ(failures.size(), 2u) << "the object in progress and the lost transaction";
     EXPECT_EQ(failures[0][0], "<nenhum>");
     EXPECT_TRUE(failures[0][1].contains(QString::fromUtf8("transação")));

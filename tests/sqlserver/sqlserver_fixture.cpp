@@ -26,8 +26,7 @@ private:
     QString root_;
 };
 
-bool isLoopback(const QString& server)
-{
+bool isLoopback(const QString& server) {
     QString host = server.section(',', 0, 0).section('\\', 0, 0).trimmed();
     if (host.compare("localhost", Qt::CaseInsensitive) == 0)
         return true;
@@ -41,8 +40,7 @@ int counter = 0;
 
 } // namespace
 
-void SqlServerSuite::SetUp()
-{
+void SqlServerSuite::SetUp() {
     const QString server = qEnvironmentVariable("AJUSTOR_SQLSERVER_SERVER");
     if (server.isEmpty())
         GTEST_SKIP() << "no SQL Server configured: set AJUSTOR_SQLSERVER_SERVER, AJUSTOR_SQLSERVER_USER and "
@@ -62,15 +60,16 @@ void SqlServerSuite::SetUp()
     if (!qEnvironmentVariable("AJUSTOR_SQLSERVER_DRIVER").isEmpty())
         d->SQLDriver = qEnvironmentVariable("AJUSTOR_SQLSERVER_DRIVER");
     ASSERT_TRUE(connectTo("master"));
-    const QString name = QStringLiteral("ajustor_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    const QString name =
+        QStringLiteral("ajustor_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     ASSERT_TRUE(exec("create database [" + name + "] collate Latin1_General_CI_AS"));
     database = name;
     ASSERT_TRUE(connectTo(database));
-    major_ = scalar("select cast(serverproperty('ProductVersion') as varchar(50))").section('.', 0, 0).toInt();
+    major_ =
+        scalar("select cast(serverproperty('ProductVersion') as varchar(50))").section('.', 0, 0).toInt();
 }
 
-void SqlServerSuite::TearDown()
-{
+void SqlServerSuite::TearDown() {
     if (window && !database.isEmpty() && connectTo("master")) {
         exec("alter database [" + database + "] set single_user with rollback immediate");
         exec("drop database [" + database + "]");
@@ -80,8 +79,7 @@ void SqlServerSuite::TearDown()
     platform::setSystemInfo(nullptr);
 }
 
-bool SqlServerSuite::connectTo(const QString& name)
-{
+bool SqlServerSuite::connectTo(const QString& name) {
     cdata* d = window->Data();
     if (d->Connection.isOpen())
         d->CloseConnection();
@@ -92,8 +90,7 @@ bool SqlServerSuite::connectTo(const QString& name)
     return ok;
 }
 
-bool SqlServerSuite::exec(const QString& sql)
-{
+bool SqlServerSuite::exec(const QString& sql) {
     box.clear();
     const bool ok = SQLExecute(sql, QStringLiteral("fixture"));
     if (!ok)
@@ -102,8 +99,7 @@ bool SqlServerSuite::exec(const QString& sql)
     return ok;
 }
 
-Rows SqlServerSuite::rows(const QString& sql)
-{
+Rows SqlServerSuite::rows(const QString& sql) {
     Rows out;
     box.clear();
     if (!SQLSelect(sql, "curQ", QStringLiteral("consulta"))) {
@@ -122,47 +118,45 @@ Rows SqlServerSuite::rows(const QString& sql)
     return out;
 }
 
-QString SqlServerSuite::scalar(const QString& sql)
-{
+QString SqlServerSuite::scalar(const QString& sql) {
     const Rows r = rows(sql);
     return r.empty() || r[0].isEmpty() ? QStringLiteral("<none>") : r[0][0];
 }
 
-bool SqlServerSuite::makeRevalidationFail()
-{
+bool SqlServerSuite::makeRevalidationFail() {
     if (major_ < 11)
         return true; // below 11 every selected module is rewritten
     // A re-validation is an alteration of the module; the trigger lets the
     // batch's own DISABLE and trigger-order statements through.
     exec("create trigger ddl_bloqueia_revalidacao on database for ALTER_PROCEDURE, ALTER_TRIGGER as\n"
-         "if eventdata().value('(/EVENT_INSTANCE/TSQLCommand/CommandText)[1]', 'nvarchar(max)') not like '%disable%'\n"
-         "   and eventdata().value('(/EVENT_INSTANCE/TSQLCommand/CommandText)[1]', 'nvarchar(max)') not like '%settriggerorder%'\n"
+         "if eventdata().value('(/EVENT_INSTANCE/TSQLCommand/CommandText)[1]', 'nvarchar(max)') not like "
+         "'%disable%'\n"
+         "   and eventdata().value('(/EVENT_INSTANCE/TSQLCommand/CommandText)[1]', 'nvarchar(max)') not like "
+         "'%settriggerorder%'\n"
          "    raiserror('revalidação bloqueada pelo teste', 16, 1);");
     exec("create procedure dbo.sonda_revalidacao as select 1");
     box.clear();
-    const bool failed = !SQLExecute("exec sys.sp_refreshsqlmodule @name = N'dbo.sonda_revalidacao'", QString());
+    const bool failed =
+        !SQLExecute("exec sys.sp_refreshsqlmodule @name = N'dbo.sonda_revalidacao'", QString());
     exec("drop procedure dbo.sonda_revalidacao");
     return failed;
 }
 
-bool SqlServerSuite::compatibilize()
-{
+bool SqlServerSuite::compatibilize() {
     box.clear();
     return window->CompatibilizarDatabase();
 }
 
-bool SqlServerSuite::tableExists(const QString& name)
-{
+bool SqlServerSuite::tableExists(const QString& name) {
     return scalar("select count(*) from sys.tables where object_id = object_id(N'" + name + "')") == "1";
 }
 
-QString SqlServerSuite::definition(const QString& qualifiedName)
-{
-    return scalar("select definition from sys.sql_modules where object_id = object_id(N'" + qualifiedName + "')");
+QString SqlServerSuite::definition(const QString& qualifiedName) {
+    return scalar("select definition from sys.sql_modules where object_id = object_id(N'" + qualifiedName +
+                  "')");
 }
 
-QString SqlServerSuite::objectId(const QString& qualifiedName)
-{
+QString SqlServerSuite::objectId(const QString& qualifiedName) {
     return scalar("select object_id(N'" + qualifiedName + "')");
 }
 
