@@ -164,7 +164,8 @@ struct TdsTestServer::Impl {
     std::mutex connMutex;
     std::condition_variable connChanged;
     std::map<int, int> open; // connection id -> socket
-    std::vector<std::thread> threads;
+    std::map<int, std::thread> threads;
+    std::vector<int> finished; // connections whose thread may be joined
     int nextId = 1;
     int listenFd = -1;
     bool listening = false; // as last seen by the accept thread
@@ -196,12 +197,34 @@ struct TdsTestServer::Impl {
         std::lock_guard lock(connMutex);
         open.erase(id);
         ::close(fd);
+        finished.push_back(id);
         connChanged.notify_all();
+    }
+
+    // Joins the threads of connections that ended, so a long run with many
+    // short connections does not keep their stacks.
+    void reap()
+    {
+        std::vector<std::thread> done;
+        {
+            std::lock_guard lock(connMutex);
+            for (int id : finished) {
+                auto it = threads.find(id);
+                if (it != threads.end()) {
+                    done.push_back(std::move(it->second));
+                    threads.erase(it);
+                }
+            }
+            finished.clear();
+        }
+        for (auto& t : done)
+            t.join();
     }
 
     void acceptLoop()
     {
         while (!stopping) {
+            reap();
             if (wantDown && listenFd >= 0) {
                 ::close(listenFd);
                 listenFd = -1;
@@ -233,7 +256,7 @@ struct TdsTestServer::Impl {
             std::lock_guard lock(connMutex);
             const int id = nextId++;
             open[id] = fd;
-            threads.emplace_back([this, fd, id] { serve(fd, id); });
+            threads.emplace(id, std::thread([this, fd, id] { serve(fd, id); }));
         }
         if (listenFd >= 0)
             ::close(listenFd);
@@ -278,12 +301,13 @@ void TdsTestServer::stop()
     if (d->acceptThread.joinable())
         d->acceptThread.join();
     d->dropAll();
-    std::vector<std::thread> threads;
+    std::map<int, std::thread> threads;
     {
         std::lock_guard lock(d->connMutex);
         threads.swap(d->threads);
+        d->finished.clear();
     }
-    for (auto& t : threads)
+    for (auto& [id, t] : threads)
         t.join();
     d->running = false;
 }
