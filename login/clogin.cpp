@@ -16,6 +16,7 @@
 #include "ui/lookup/ctextbox.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -69,14 +70,26 @@ void clogin::buildControls()
     resize(600, 380);
     setStyleSheet(QStringLiteral("clogin { background: #f4f6f8; }"));
 
+    // Decoration: a blue banner with the logo, the cover text and two strips.
+    auto* backdrop = new QWidget(this);
+    backdrop->setObjectName(QStringLiteral("shpBanner"));
+    backdrop->setGeometry(0, 0, 220, 380);
+    backdrop->setStyleSheet(QStringLiteral("background: #1f4e79;"));
     auto* banner = new cimage(this, QStringLiteral("imgLogo"));
-    banner->setGeometry(0, 0, 220, 380);
+    banner->setGeometry(20, 30, 180, 120);
+    auto* cover = new cimage(this, QStringLiteral("imgTextoCapa"));
+    cover->setGeometry(10, 170, 200, 60);
+    for (const auto& [name, top] : {std::pair{"imgTrecho1", 250}, std::pair{"imgTrecho2", 372}}) {
+        auto* strip = new cimage(this, QString::fromLatin1(name));
+        strip->setGeometry(0, top, 220, 8);
+    }
     Clbnome = new clabel(this, QStringLiteral("Clbnome"), QStringLiteral("Ajustor"));
     Clbnome->setGeometry(20, 300, 190, 40);
     QFont title = Clbnome->font();
     title.setPointSize(20);
     title.setBold(true);
     Clbnome->setFont(title);
+    Clbnome->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     pgfLogin = new QStackedWidget(this);
     pgfLogin->setObjectName(QStringLiteral("pgfLogin"));
@@ -90,14 +103,20 @@ void clogin::buildControls()
     Optiongroup1->setGeometry(10, 5, 340, 28);
     coptionbutton* store = Optiongroup1->addOption(QStringLiteral("VantrelPOS / VantrelOmni"), QStringLiteral("Option1"));
     coptionbutton* backOffice = Optiongroup1->addOption(QStringLiteral("Retaguarda"), QStringLiteral("Option2"));
-    store->setGeometry(0, 4, 200, 20);
-    backOffice->setGeometry(210, 4, 120, 20);
+    // Both options on one line.
+    if (auto* line = qobject_cast<QBoxLayout*>(Optiongroup1->layout())) {
+        line->setDirection(QBoxLayout::LeftToRight);
+        line->setContentsMargins(0, 0, 0, 0);
+    }
     Optiongroup1->setValue(Value(1));
     for (coptionbutton* option : {store, backOffice})
         connect(option, &QAbstractButton::clicked, this, [this] { inicializainforesgistro(); });
 
+    auto* imgServer = new cimage(p, QStringLiteral("imgServer"));
+    imgServer->setGeometry(10, 40, 18, 18);
+    imgServer->setProperty("group", QStringLiteral("HideOptions"));
     auto* lblServer = new clabel(p, QStringLiteral("lblServer"), QStringLiteral("Servidor"));
-    lblServer->setGeometry(10, 40, 300, 18);
+    lblServer->setGeometry(32, 40, 280, 18);
     lblServer->setProperty("group", QStringLiteral("HideOptions"));
     cmbServer = new LoginComboBox(p, QStringLiteral("cmbServer"), true);
     cmbServer->setGeometry(10, 58, 300, 26);
@@ -125,8 +144,10 @@ void clogin::buildControls()
     cmbAuthentication->on.Valid = [this] { return Value(authenticationHandling()); };
     connect(cmbAuthentication, &QComboBox::activated, this, [this] { authenticationHandling(); });
 
+    auto* imgUser = new cimage(p, QStringLiteral("imgUser"));
+    imgUser->setGeometry(10, 140, 18, 18);
     lblUserName = new clabel(p, QStringLiteral("lblUserName"), QString::fromUtf8("Usuário"));
-    lblUserName->setGeometry(10, 140, 336, 18);
+    lblUserName->setGeometry(32, 140, 314, 18);
     txtUserName = new ctextbox(p, QStringLiteral("txtUserName"));
     txtUserName->setGeometry(10, 158, 336, 26);
     txtUserName->on.ProgrammerValid = [this] {
@@ -144,8 +165,11 @@ void clogin::buildControls()
         return true;
     };
 
+    auto* imgDatabase = new cimage(p, QStringLiteral("imgDatabase"));
+    imgDatabase->setGeometry(10, 240, 18, 18);
+    imgDatabase->setProperty("group", QStringLiteral("HideOptions"));
     lblDatabase = new clabel(p, QStringLiteral("lblDatabase"), QStringLiteral("Banco"));
-    lblDatabase->setGeometry(10, 240, 336, 18);
+    lblDatabase->setGeometry(32, 240, 314, 18);
     lblDatabase->setProperty("group", QStringLiteral("HideOptions"));
     cmbDatabase = new LoginComboBox(p, QStringLiteral("cmbDatabase"), false);
     cmbDatabase->setGeometry(10, 258, 336, 26);
@@ -187,8 +211,14 @@ bool clogin::Init()
     if (!cform::Init())
         return false;
     // Pictures are found once the folders are known.
-    if (auto* banner = findChild<cimage*>(QStringLiteral("imgLogo")))
-        banner->setPicture(picture(QStringLiteral("logo.png")));
+    const std::pair<const char*, const char*> pictures[] = {
+        {"imgLogo", "logo.png"},        {"imgTextoCapa", "textocapa.png"}, {"imgTrecho1", "trechovantrel.png"},
+        {"imgTrecho2", "trechovantrel.png"}, {"imgServer", "loginserver.png"}, {"imgUser", "loginuser.png"},
+        {"imgDatabase", "logindatabase.png"},
+    };
+    for (const auto& [name, file] : pictures)
+        if (auto* image = findChild<cimage*>(QString::fromLatin1(name)))
+            image->setPicture(picture(QString::fromLatin1(file)));
     cmdServerRefresh->setPicture(picture(QStringLiteral("loginserverrefresh.png")));
     cmdLogin->setPicture(picture(QStringLiteral("loginbutton.png")));
     Cbuttonimage1->setPicture(picture(QStringLiteral("poweroff.png")));
