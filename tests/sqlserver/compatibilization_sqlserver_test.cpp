@@ -243,3 +243,37 @@ TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays) {
     EXPECT_TRUE(failures[0][1].contains(QString::fromUtf8("transação")));
     EXPECT_EQ(failures[1][0], "p_dois") << "procedures go in ascending order of name, p_dois first";
 }
+
+TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure)
+{
+    exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
+    exec("create user u_leitor without login");
+    exec("grant select to u_leitor");
+    const QString um = objectId("dbo.p_um");
+    exec("execute as user = 'u_leitor'");
+    EXPECT_FALSE(compatibilize());
+    ASSERT_FALSE(box.shown().empty());
+    EXPECT_TRUE(box.shown().back().message.startsWith(QString::fromUtf8("Falha ao Executar Script de Compatibilização")))
+        << box.shown().back().message.toStdString();
+    exec("revert");
+    EXPECT_FALSE(tableExists("dbo.CompProcErrSql2012"));
+    EXPECT_FALSE(tableExists("dbo.TmpObjSql2012"));
+    EXPECT_EQ(objectId("dbo.p_um"), um);
+}
+
+TEST_F(SqlServerSuite, LongServerMessageIsCutToTheColumn)
+{
+    exec("create procedure dbo.p_longa as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
+    SKIP_WITHOUT_FAILING_REVALIDATION();
+    // Creating the procedure raises a message of 1,500 characters with a "%" in it.
+    exec("create trigger ddl_mensagem_longa on database for CREATE_PROCEDURE as\n"
+         "declare @m nvarchar(2000); set @m = replicate(N'x', 1480) + N' 100% %d %s fim';\n"
+         "raiserror('%s', 16, 1, @m);");
+    EXPECT_TRUE(compatibilize());
+    const Rows failures = rows("select obj_name, len(msg), msg from dbo.CompProcErrSql2012");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0][0], "p_longa");
+    EXPECT_EQ(failures[0][1], "1000");
+    EXPECT_TRUE(failures[0][2].startsWith("p_longa -- xxxx"));
+    EXPECT_EQ(scalar("select count(*) from sys.procedures where name = 'p_longa'"), "1") << "rolled back";
+}
