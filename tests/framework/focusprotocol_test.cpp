@@ -5,6 +5,7 @@
 #include "ui/framework/ccheckbox.h"
 #include "ui/framework/ccombobox.h"
 #include "ui/framework/ccommandbutton.h"
+#include "ui/framework/coptionbutton.h"
 #include "ui/framework/hyperlinklabel.h"
 
 #include <QApplication>
@@ -183,4 +184,45 @@ TEST_F(FocusProtocol, EveryControlRefusingDoesNotLoop)
         c->on.When = [] { return false; };
     QTest::keyClick(b1, Qt::Key_Tab);
     EXPECT_EQ(focused(), b1);
+}
+
+TEST_F(FocusProtocol, SwitchingWindowsDoesNotLeaveTheControl)
+{
+    chk->setFocus();
+    int valids = 0;
+    chk->on.Valid = [&] { ++valids; return Value(false); };
+    log.clear();
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    showActive(&other);
+    other.setFocus();
+    showActive(form.get());
+    EXPECT_EQ(focused(), chk);
+    EXPECT_EQ(valids, 0);
+    EXPECT_TRUE(log.isEmpty()) << log.join(',').toStdString();
+}
+
+TEST_F(FocusProtocol, OptionGroupIsOneControlForTheProtocol)
+{
+    auto* group = new copitongroup(form.get(), "opgModo");
+    auto* first = group->addOption("Um");
+    auto* second = group->addOption("Dois");
+    group->setGeometry(170, 5, 120, 70);
+    group->show();
+    QCoreApplication::processEvents();
+    QWidget::setTabOrder(b1, first);
+    QWidget::setTabOrder(first, second);
+    QWidget::setTabOrder(second, chk);
+    int valids = 0;
+    group->on.Valid = [&] { ++valids; return Value(true); };
+    group->on.GotFocus = [&] { log << "group.GotFocus"; };
+    group->on.LostFocus = [&] { log << "group.LostFocus"; };
+    click(first);
+    click(second);
+    EXPECT_EQ(group->value(), Value(2));
+    EXPECT_EQ(valids, 0);
+    EXPECT_EQ(log.count("group.GotFocus"), 1);
+    QTest::mouseClick(b2, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(valids, 1);
+    EXPECT_EQ(log.count("group.LostFocus"), 1);
 }
