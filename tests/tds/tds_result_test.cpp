@@ -214,4 +214,30 @@ TEST_F(TdsResult, ClosingWithPendingResultsSendsAttention)
     EXPECT_TRUE(server.attentionSeen());
 }
 
+TEST_F(TdsResult, QueryTimeOutCancelsASlowReply)
+{
+    Reply slow{ResultSet{{{"n", "int"}}, {{1}}}};
+    slow.delayMs = 10000;
+    server.on("lento", slow);
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    ASSERT_TRUE(succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.dbc(), &s)));
+    ASSERT_TRUE(succeeded(SQLSetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0)));
+    SQLCHAR sql[] = "lento";
+    EXPECT_EQ(SQLExecDirect(s, sql, SQL_NTS), SQL_ERROR);
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    SQLCHAR msg[256];
+    ASSERT_TRUE(succeeded(SQLGetDiagRec(SQL_HANDLE_STMT, s, 1, state, &native, msg, sizeof msg, &len)));
+    EXPECT_STREQ(reinterpret_cast<char*>(state), "HYT00");
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+    EXPECT_TRUE(server.attentionSeen());
+    // The connection goes on, with no trace of the cancelled answer.
+    server.on("depois", Reply{ResultSet{{{"n", "int"}}, {{2}}}});
+    ASSERT_TRUE(succeeded(db.exec("depois")));
+    const auto rows = db.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], QString("2"));
+}
+
 } // namespace

@@ -563,9 +563,20 @@ bool Session::attentionPending(bool& closed)
 
 bool Session::sendReply(const Reply& reply, const Request& request)
 {
+    // A slow answer; a cancel (the client's query time-out) ends the wait.
     const int delay = std::clamp(reply.delayMs, 0, 10000);
-    for (int waited = 0; waited < delay && !stopping_; waited += 10)
+    for (int waited = 0; waited < delay && !stopping_; waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, delay - waited)));
+        bool closed = false;
+        if (attentionPending(closed)) {
+            QByteArray tokens;
+            Writer w(tokens);
+            writeDone(w, TokDone, DoneAttn);
+            return sendPackets(tokens, true);
+        }
+        if (closed)
+            return false;
+    }
     if (reply.drop == Reply::Drop::BeforeReply || stopping_)
         return false;
     if (!reply.raw.isEmpty()) {
