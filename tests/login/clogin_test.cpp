@@ -312,6 +312,48 @@ TEST_F(LoginDialog, FailuresWhileListing)
     EXPECT_EQ(loginCalls, 0);
 }
 
+TEST_F(LoginDialog, QuotesBracketsAndSemicolonsNeverChangeAConnection)
+{
+    open();
+    dialog->cmbAuthentication->setValue(Value(QString("1")));
+    dialog->authenticationHandling();
+    const struct Case {
+        const char* what;
+        QString server;
+        QString user;
+        bool reachesTheServer;
+    } cases[] = {
+        {"user with key syntax", serverName(), "sa;Database=master;", true},
+        {"user with braces and quotes", serverName(), "o'brien}{\"x\"", true},
+        {"server with key syntax", "127.0.0.1;Port=" + QString::number(server.port()) + ";Database=master", "sa", false},
+        {"nobody listening", "127.0.0.1,1", "sa", false},
+        {"port followed by key syntax: no database is chosen", "127.0.0.1," + QString::number(server.port()) + ";Database=master", "sa", true},
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        boxes.clear();
+        dialog->cmbServer->setEditText(c.server);
+        dialog->txtUserName->setValue(Value(c.user));
+        dialog->ValueChange = true;
+        dialog->cmbDatabase->setFocus();
+        QApplication::processEvents();
+        const auto logins = server.requests(tds::Request::Kind::Login);
+        if (c.reachesTheServer) {
+            ASSERT_EQ(logins.size(), 1) << c.what;
+            EXPECT_EQ(logins[0].login.userName, c.user) << c.what;
+            EXPECT_EQ(logins[0].login.database, "") << c.what;
+            EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"})) << c.what;
+        } else {
+            EXPECT_TRUE(logins.isEmpty()) << c.what;
+            EXPECT_FALSE(dialog->cmbDatabase->hasFocus()) << c.what;
+            ASSERT_EQ(boxes.shown().size(), 1u) << c.what;
+            EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados."))) << c.what;
+        }
+        dialog->txtUserName->setFocus();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(LoginDialog, SwitchingToWindowsAuthenticationAsksTheServerForTheLogin)
 {
     provisionStore();
