@@ -18,11 +18,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The server's own work for one reply: every token into one buffer.
-double encodeOnce(const ResultSet& rs, qsizetype& bytes)
-{
+double encodeOnce(const ResultSet& rs, qsizetype& bytes) {
     const auto t0 = Clock::now();
     QByteArray buf;
     buf.reserve(64 * 1024 * 1024);
@@ -36,8 +37,7 @@ double encodeOnce(const ResultSet& rs, qsizetype& bytes)
 }
 
 // The client's side: execute, fetch every row, read every column as text.
-double fetchOnce(SQLHDBC dbc, long long& rows)
-{
+double fetchOnce(SQLHDBC dbc, long long& rows) {
     SQLHSTMT st = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     const auto t0 = Clock::now();
@@ -61,8 +61,7 @@ double fetchOnce(SQLHDBC dbc, long long& rows)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int runs = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 20) : 3;
@@ -81,8 +80,8 @@ int main(int argc, char** argv)
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     QByteArray cs = server.connectionString().toUtf8();
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                                        nullptr, SQL_DRIVER_NOPROMPT))) {
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr,
+                                        0, nullptr, SQL_DRIVER_NOPROMPT))) {
         std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
@@ -99,11 +98,11 @@ int main(int argc, char** argv)
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     server.stop();
 
-    std::printf("rows %d x %lld columns, reply %.1f MB, best of %d runs\n", rowCount, (long long)rs.columns.size(),
-                double(bytes) / 1e6, runs);
+    std::printf("rows %d x %lld columns, reply %.1f MB, best of %d runs\n", rowCount,
+                (long long)rs.columns.size(), double(bytes) / 1e6, runs);
     std::printf("server encode      %9.1f ms  (%.0f rows/s)\n", bestEncode, rowCount / bestEncode * 1000.0);
-    std::printf("odbc fetch (base)  %9.1f ms  (%.0f rows/s, %lld rows read)\n", bestFetch, rowCount / bestFetch * 1000.0,
-                fetched);
+    std::printf("odbc fetch (base)  %9.1f ms  (%.0f rows/s, %lld rows read)\n", bestFetch,
+                rowCount / bestFetch * 1000.0, fetched);
     std::printf("ratio encode/fetch %9.3f\n", bestEncode / bestFetch);
     return fetched == rowCount ? 0 : 1;
 }

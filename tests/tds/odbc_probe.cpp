@@ -4,78 +4,68 @@
 
 namespace ajustor::tds::testing {
 
-OdbcProbe::OdbcProbe()
-{
+OdbcProbe::OdbcProbe() {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
 }
 
-OdbcProbe::~OdbcProbe()
-{
+OdbcProbe::~OdbcProbe() {
     disconnect();
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
-bool OdbcProbe::connect(const QString& connectionString)
-{
+bool OdbcProbe::connect(const QString& connectionString) {
     QByteArray cs = connectionString.toUtf8();
     // Bounded: no test may wait long on a server that does not answer.
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
-    const SQLRETURN r = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                                         nullptr, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN r = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS,
+                                         nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     connected_ = succeeded(r);
     return connected_;
 }
 
-void OdbcProbe::disconnect()
-{
+void OdbcProbe::disconnect() {
     freeStmt();
     if (connected_)
         SQLDisconnect(dbc_);
     connected_ = false;
 }
 
-void OdbcProbe::freeStmt()
-{
+void OdbcProbe::freeStmt() {
     if (stmt_ != SQL_NULL_HSTMT)
         SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
     stmt_ = SQL_NULL_HSTMT;
 }
 
-SQLRETURN OdbcProbe::exec(const QString& sql)
-{
+SQLRETURN OdbcProbe::exec(const QString& sql) {
     freeStmt();
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_);
     QByteArray s = sql.toUtf8();
     return SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(s.data()), SQLINTEGER(s.size()));
 }
 
-SQLRETURN OdbcProbe::prepareAndBind(const QString& sql)
-{
+SQLRETURN OdbcProbe::prepareAndBind(const QString& sql) {
     freeStmt();
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_);
     QByteArray s = sql.toUtf8();
     return SQLPrepare(stmt_, reinterpret_cast<SQLCHAR*>(s.data()), SQLINTEGER(s.size()));
 }
 
-SQLLEN OdbcProbe::rowCount()
-{
+SQLLEN OdbcProbe::rowCount() {
     SQLLEN n = -1;
     SQLRowCount(stmt_, &n);
     return n;
 }
 
-SQLSMALLINT OdbcProbe::columnCount()
-{
+SQLSMALLINT OdbcProbe::columnCount() {
     SQLSMALLINT n = 0;
     SQLNumResultCols(stmt_, &n);
     return n;
 }
 
-std::optional<QString> OdbcProbe::text(int column)
-{
+std::optional<QString> OdbcProbe::text(int column) {
     QByteArray all;
     char buf[4096];
     for (int guard = 0; guard < 100000; ++guard) {
@@ -87,7 +77,8 @@ std::optional<QString> OdbcProbe::text(int column)
             return std::nullopt;
         if (ind == SQL_NULL_DATA)
             return std::nullopt;
-        const qsizetype got = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? qsizetype(sizeof buf - 1) : qsizetype(ind);
+        const qsizetype got =
+            (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf)) ? qsizetype(sizeof buf - 1) : qsizetype(ind);
         all.append(buf, got);
         if (r == SQL_SUCCESS)
             break;
@@ -95,8 +86,7 @@ std::optional<QString> OdbcProbe::text(int column)
     return QString::fromUtf8(all);
 }
 
-std::optional<long long> OdbcProbe::integer(int column)
-{
+std::optional<long long> OdbcProbe::integer(int column) {
     SQLBIGINT v = 0;
     SQLLEN ind = 0;
     const SQLRETURN r = SQLGetData(stmt_, SQLUSMALLINT(column), SQL_C_SBIGINT, &v, 0, &ind);
@@ -105,8 +95,7 @@ std::optional<long long> OdbcProbe::integer(int column)
     return v;
 }
 
-std::optional<double> OdbcProbe::number(int column)
-{
+std::optional<double> OdbcProbe::number(int column) {
     double v = 0;
     SQLLEN ind = 0;
     const SQLRETURN r = SQLGetData(stmt_, SQLUSMALLINT(column), SQL_C_DOUBLE, &v, 0, &ind);
@@ -115,8 +104,7 @@ std::optional<double> OdbcProbe::number(int column)
     return v;
 }
 
-std::vector<std::vector<std::optional<QString>>> OdbcProbe::rows()
-{
+std::vector<std::vector<std::optional<QString>>> OdbcProbe::rows() {
     std::vector<std::vector<std::optional<QString>>> out;
     const int cols = columnCount();
     while (succeeded(fetch())) {
@@ -128,8 +116,7 @@ std::vector<std::vector<std::optional<QString>>> OdbcProbe::rows()
     return out;
 }
 
-QList<Diag> OdbcProbe::diags(SQLSMALLINT type, SQLHANDLE h)
-{
+QList<Diag> OdbcProbe::diags(SQLSMALLINT type, SQLHANDLE h) {
     QList<Diag> out;
     for (SQLSMALLINT i = 1; i < 100; ++i) {
         SQLCHAR state[6] = {};

@@ -18,24 +18,21 @@ using namespace ajustor::tds::testing;
 
 namespace {
 
-bool isLostConnection(const QList<Diag>& diags)
-{
+bool isLostConnection(const QList<Diag>& diags) {
     for (const Diag& d : diags)
         if (d.state == "08S01" || d.state == "HY000" || (d.state == "01000" && d.native == 20017))
             return true;
     return false;
 }
 
-QString states(const QList<Diag>& diags)
-{
+QString states(const QList<Diag>& diags) {
     QStringList s;
     for (const Diag& d : diags)
         s << QString("%1/%2 %3").arg(d.state).arg(d.native).arg(d.text);
     return s.join(" | ");
 }
 
-TEST(TdsConnection, LoginOutcomes)
-{
+TEST(TdsConnection, LoginOutcomes) {
     struct Case {
         const char* name;
         std::function<void(TdsTestServer&)> setup;
@@ -48,13 +45,18 @@ TEST(TdsConnection, LoginOutcomes)
     const Case cases[] = {
         {"any login", [](TdsTestServer&) {}, "u", "p", "db", true, 0},
         {"all refused", [](TdsTestServer& s) { s.setLoginFailure(true); }, "u", "p", "db", false, 18456},
-        {"right password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "s3gredo", "db", true, 0},
-        {"wrong password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "outra", "db", false, 18456},
+        {"right password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "s3gredo", "db",
+         true, 0},
+        {"wrong password", [](TdsTestServer& s) { s.setCredentials("sa", "s3gredo"); }, "sa", "outra", "db",
+         false, 18456},
         {"known database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "loja", true, 0},
-        {"unknown database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "Outra", false, 4060},
+        {"unknown database", [](TdsTestServer& s) { s.setDatabases({"Loja"}); }, "u", "p", "Outra", false,
+         4060},
         {"integrated", [](TdsTestServer&) {}, "LOJA\\operador", "x", "db", true, 0},
-        {"integrated, known user", [](TdsTestServer& s) { s.setCredentials("loja\\Operador", ""); }, "LOJA\\operador", "x", "db", true, 0},
-        {"integrated, other user", [](TdsTestServer& s) { s.setCredentials("LOJA\\gerente", ""); }, "LOJA\\operador", "x", "db", false, 18456},
+        {"integrated, known user", [](TdsTestServer& s) { s.setCredentials("loja\\Operador", ""); },
+         "LOJA\\operador", "x", "db", true, 0},
+        {"integrated, other user", [](TdsTestServer& s) { s.setCredentials("LOJA\\gerente", ""); },
+         "LOJA\\operador", "x", "db", false, 18456},
     };
     for (const Case& c : cases) {
         TdsTestServer server;
@@ -77,8 +79,7 @@ TEST(TdsConnection, LoginOutcomes)
     }
 }
 
-TEST(TdsConnection, DroppedConnectionFailsTheNextStatementThenReconnects)
-{
+TEST(TdsConnection, DroppedConnectionFailsTheNextStatementThenReconnects) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     OdbcProbe db;
@@ -97,13 +98,12 @@ TEST(TdsConnection, DroppedConnectionFailsTheNextStatementThenReconnects)
     EXPECT_EQ(server.requests(Request::Kind::Login).size(), 2);
 }
 
-TEST(TdsConnection, ScriptedDrops)
-{
+TEST(TdsConnection, ScriptedDrops) {
     struct Case {
         const char* name;
         Reply::Drop drop;
-        SQLRETURN first;      // what the scripted statement returns
-        bool answerReceived;  // whether its row arrived
+        SQLRETURN first;     // what the scripted statement returns
+        bool answerReceived; // whether its row arrived
     };
     const Case cases[] = {
         {"before the reply", Reply::Drop::BeforeReply, SQL_ERROR, false},
@@ -126,7 +126,8 @@ TEST(TdsConnection, ScriptedDrops)
             // A cut can also surface at the first fetch past the data received.
             while (succeeded(db.fetch())) {
             }
-            EXPECT_TRUE(isLostConnection(db.stmtDiags())) << c.name << ": " << states(db.stmtDiags()).toStdString();
+            EXPECT_TRUE(isLostConnection(db.stmtDiags()))
+                << c.name << ": " << states(db.stmtDiags()).toStdString();
         } else {
             EXPECT_EQ(r, c.first) << c.name;
         }
@@ -134,12 +135,12 @@ TEST(TdsConnection, ScriptedDrops)
             EXPECT_EQ(db.rows().size(), 2000u) << c.name;
         }
         EXPECT_EQ(db.exec("select 2"), SQL_ERROR) << c.name;
-        EXPECT_TRUE(isLostConnection(db.stmtDiags())) << c.name << ": " << states(db.stmtDiags()).toStdString();
+        EXPECT_TRUE(isLostConnection(db.stmtDiags()))
+            << c.name << ": " << states(db.stmtDiags()).toStdString();
     }
 }
 
-TEST(TdsConnection, DownServerRefusesUntilUp)
-{
+TEST(TdsConnection, DownServerRefusesUntilUp) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     OdbcProbe open;
@@ -155,8 +156,7 @@ TEST(TdsConnection, DownServerRefusesUntilUp)
     EXPECT_EQ(server.requests(Request::Kind::Login).size(), 2);
 }
 
-TEST(TdsConnection, MalformedReplyFailsTheStatement)
-{
+TEST(TdsConnection, MalformedReplyFailsTheStatement) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     server.on("lixo", Reply::malformed());
@@ -165,8 +165,7 @@ TEST(TdsConnection, MalformedReplyFailsTheStatement)
     EXPECT_EQ(db.exec("lixo"), SQL_ERROR);
 }
 
-TEST(TdsConnection, RepliesAreCutAtTheNegotiatedPacketSize)
-{
+TEST(TdsConnection, RepliesAreCutAtTheNegotiatedPacketSize) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     ResultSet rs{{{"t", "varchar(100)"}}, {}};
@@ -188,13 +187,13 @@ TEST(TdsConnection, RepliesAreCutAtTheNegotiatedPacketSize)
 
 namespace {
 
-TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors)
-{
+TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     OdbcProbe db;
     ASSERT_TRUE(db.connect(server.connectionString()));
-    ASSERT_TRUE(succeeded(SQLSetConnectAttr(db.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+    ASSERT_TRUE(succeeded(SQLSetConnectAttr(db.dbc(), SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
     server.on("update t", Reply{RowCount{1}});
     ASSERT_TRUE(succeeded(db.exec("update t")));
     ASSERT_TRUE(succeeded(SQLEndTran(SQL_HANDLE_DBC, db.dbc(), SQL_COMMIT)));
@@ -206,7 +205,8 @@ TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors)
     server.on("COMMIT TRANSACTION", Reply{refused});
     EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, db.dbc(), SQL_COMMIT), SQL_ERROR);
     ASSERT_TRUE(succeeded(SQLEndTran(SQL_HANDLE_DBC, db.dbc(), SQL_ROLLBACK)));
-    ASSERT_TRUE(succeeded(SQLSetConnectAttr(db.dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)));
+    ASSERT_TRUE(succeeded(SQLSetConnectAttr(db.dbc(), SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)));
     ASSERT_TRUE(succeeded(db.exec("update t")));
 
     QStringList seen;
@@ -220,8 +220,9 @@ TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors)
         }
     }
     // Turning autocommit back on makes the driver roll back once more.
-    EXPECT_EQ(seen, QStringList({"BEGIN TRANSACTION", "update t", "COMMIT TRANSACTION", "update t", "COMMIT TRANSACTION",
-                                 "ROLLBACK TRANSACTION", "ROLLBACK TRANSACTION", "update t"}));
+    EXPECT_EQ(seen, QStringList({"BEGIN TRANSACTION", "update t", "COMMIT TRANSACTION", "update t",
+                                 "COMMIT TRANSACTION", "ROLLBACK TRANSACTION", "ROLLBACK TRANSACTION",
+                                 "update t"}));
     ASSERT_EQ(batchTx.size(), 3);
     EXPECT_NE(batchTx[0], 0u);
     EXPECT_NE(batchTx[1], 0u);
@@ -231,13 +232,11 @@ TEST(TdsConnection, TransactionsAreRecordedWithTheirDescriptors)
 
 } // namespace
 
-
 namespace {
 
 // Sends raw bytes as a client would and reports whether the server closed
 // the connection (reading end of stream within a bounded wait).
-bool serverClosesAfter(quint16 port, const QByteArray& bytes)
-{
+bool serverClosesAfter(quint16 port, const QByteArray& bytes) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -260,13 +259,12 @@ bool serverClosesAfter(quint16 port, const QByteArray& bytes)
     return closed;
 }
 
-TEST(TdsConnection, GarbageFromAClientIsRecordedAndClosed)
-{
+TEST(TdsConnection, GarbageFromAClientIsRecordedAndClosed) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     const QByteArray cases[] = {
-        QByteArray("\x01\x01\x00\x03\x00\x00\x01\x00", 8),           // length shorter than a header
-        QByteArray("\x77\x01\x00\x08\x00\x00\x01\x00", 8),           // no such packet type
+        QByteArray("\x01\x01\x00\x03\x00\x00\x01\x00", 8),                  // length shorter than a header
+        QByteArray("\x77\x01\x00\x08\x00\x00\x01\x00", 8),                  // no such packet type
         QByteArray("\x01\x01\x00\x0C\x00\x00\x01\x00\x01\x00\x00\x00", 12), // a batch before any login
     };
     for (const QByteArray& c : cases)
@@ -279,11 +277,9 @@ TEST(TdsConnection, GarbageFromAClientIsRecordedAndClosed)
 
 } // namespace
 
-
 namespace {
 
-TEST(TdsConnection, ParallelClientsAreServedAndRecordedApart)
-{
+TEST(TdsConnection, ParallelClientsAreServedAndRecordedApart) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());
     server.addRule(Rule::regex("^select (\\d+)$", Reply{ResultSet{{{"n", "int"}}, {{1}, {2}, {3}}}}));

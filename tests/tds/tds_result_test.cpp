@@ -12,8 +12,7 @@ namespace {
 
 class TdsResult : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(db.connect(server.connectionString())) << db.connDiags().value(0).text.toStdString();
     }
@@ -21,8 +20,8 @@ protected:
     OdbcProbe db;
 };
 
-Error error(int number, int severity, int state, const QString& text, const QString& proc = {}, int line = 1)
-{
+Error error(int number, int severity, int state, const QString& text, const QString& proc = {},
+            int line = 1) {
     Error e;
     e.number = number;
     e.severity = severity;
@@ -33,8 +32,7 @@ Error error(int number, int severity, int state, const QString& text, const QStr
     return e;
 }
 
-Info info(int number, const QString& text)
-{
+Info info(int number, const QString& text) {
     Info i;
     i.number = number;
     i.severity = 0;
@@ -42,8 +40,7 @@ Info info(int number, const QString& text)
     return i;
 }
 
-TEST_F(TdsResult, LoginIsRecorded)
-{
+TEST_F(TdsResult, LoginIsRecorded) {
     const auto logins = server.requests(Request::Kind::Login);
     ASSERT_EQ(logins.size(), 1);
     EXPECT_EQ(logins[0].login.userName, "u");
@@ -53,8 +50,7 @@ TEST_F(TdsResult, LoginIsRecorded)
     EXPECT_TRUE(logins[0].login.passwordGiven);
 }
 
-TEST_F(TdsResult, EveryColumnTypeArrivesWithItsValueAndNull)
-{
+TEST_F(TdsResult, EveryColumnTypeArrivesWithItsValueAndNull) {
     struct Case {
         const char* type;
         Value value;
@@ -109,19 +105,20 @@ TEST_F(TdsResult, EveryColumnTypeArrivesWithItsValueAndNull)
     EXPECT_EQ(db.moreResults(), SQL_NO_DATA);
 }
 
-TEST_F(TdsResult, ColumnNamesAndNullability)
-{
+TEST_F(TdsResult, ColumnNamesAndNullability) {
     server.on("meta", Reply{ResultSet{{{"Nome", "varchar(30)", false}, {"Valor", "money"}}, {}}});
     ASSERT_TRUE(succeeded(db.exec("meta")));
     SQLCHAR name[64];
     SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    ASSERT_TRUE(succeeded(SQLDescribeCol(db.stmt(), 1, name, sizeof name, &len, &type, &size, &digits, &nullable)));
+    ASSERT_TRUE(
+        succeeded(SQLDescribeCol(db.stmt(), 1, name, sizeof name, &len, &type, &size, &digits, &nullable)));
     EXPECT_STREQ(reinterpret_cast<char*>(name), "Nome");
     EXPECT_EQ(type, SQL_VARCHAR);
     EXPECT_EQ(size, 30u);
     EXPECT_EQ(nullable, SQL_NO_NULLS);
-    ASSERT_TRUE(succeeded(SQLDescribeCol(db.stmt(), 2, name, sizeof name, &len, &type, &size, &digits, &nullable)));
+    ASSERT_TRUE(
+        succeeded(SQLDescribeCol(db.stmt(), 2, name, sizeof name, &len, &type, &size, &digits, &nullable)));
     EXPECT_STREQ(reinterpret_cast<char*>(name), "Valor");
     EXPECT_EQ(type, SQL_DECIMAL);
     EXPECT_EQ(digits, 4);
@@ -129,8 +126,7 @@ TEST_F(TdsResult, ColumnNamesAndNullability)
     EXPECT_EQ(db.fetch(), SQL_NO_DATA);
 }
 
-TEST_F(TdsResult, ErrorAfterRowCountShowsOnlyThroughMoreResults)
-{
+TEST_F(TdsResult, ErrorAfterRowCountShowsOnlyThroughMoreResults) {
     server.on("update t", Reply{RowCount{3}, error(50000, 16, 1, "falhou depois", "CompProc", 12)});
     ASSERT_EQ(db.exec("update t"), SQL_SUCCESS);
     EXPECT_EQ(db.rowCount(), 3);
@@ -144,8 +140,7 @@ TEST_F(TdsResult, ErrorAfterRowCountShowsOnlyThroughMoreResults)
     EXPECT_FALSE(server.attentionSeen());
 }
 
-TEST_F(TdsResult, SeveralErrorsAndInfoBeforeAnyResult)
-{
+TEST_F(TdsResult, SeveralErrorsAndInfoBeforeAnyResult) {
     server.on("bad", Reply{info(5701, "aviso"), error(208, 16, 1, "Invalid object name 'x'."),
                            error(2812, 16, 62, "Could not find stored procedure 'p'.")});
     ASSERT_EQ(db.exec("bad"), SQL_ERROR);
@@ -161,8 +156,7 @@ TEST_F(TdsResult, SeveralErrorsAndInfoBeforeAnyResult)
     EXPECT_TRUE(diags[2].text.endsWith("aviso"));
 }
 
-TEST_F(TdsResult, SeveralResultsInOneReply)
-{
+TEST_F(TdsResult, SeveralResultsInOneReply) {
     server.on("multi", Reply{RowCount{2}, ResultSet{{{"n", "int"}}, {{7}, {8}}}, RowCount{0}});
     ASSERT_EQ(db.exec("multi"), SQL_SUCCESS);
     EXPECT_EQ(db.rowCount(), 2);
@@ -175,16 +169,15 @@ TEST_F(TdsResult, SeveralResultsInOneReply)
     EXPECT_EQ(db.moreResults(), SQL_NO_DATA);
 }
 
-TEST_F(TdsResult, UnmatchedBatchGetsEmptySuccess)
-{
+TEST_F(TdsResult, UnmatchedBatchGetsEmptySuccess) {
     EXPECT_EQ(db.exec("SET NOCOUNT ON"), SQL_NO_DATA);
     EXPECT_TRUE(server.statements().contains("SET NOCOUNT ON"));
 }
 
-TEST_F(TdsResult, RulesNewestFirstOneShotAndRegex)
-{
+TEST_F(TdsResult, RulesNewestFirstOneShotAndRegex) {
     server.addRule(Rule::regex("(?i)^select .* from winprop", Reply{ResultSet{{{"n", "int"}}, {{1}}}}));
-    server.addRule(Rule::regex("(?i)^select .* from winprop", Reply{ResultSet{{{"n", "int"}}, {{2}}}}).oneShot());
+    server.addRule(
+        Rule::regex("(?i)^select .* from winprop", Reply{ResultSet{{{"n", "int"}}, {{2}}}}).oneShot());
     const char* expected[] = {"2", "1", "1"};
     for (const char* e : expected) {
         ASSERT_TRUE(succeeded(db.exec("SELECT x FROM WinProp")));
@@ -194,8 +187,7 @@ TEST_F(TdsResult, RulesNewestFirstOneShotAndRegex)
     }
 }
 
-TEST_F(TdsResult, ClosingWithPendingResultsSendsAttention)
-{
+TEST_F(TdsResult, ClosingWithPendingResultsSendsAttention) {
     // Far more than the socket buffers hold, so the cancel meets the reply in flight.
     ResultSet rs{{{"n", "int"}, {"t", "nvarchar(200)"}}, {}};
     const QString wide(200, QChar(u'w'));
@@ -214,8 +206,7 @@ TEST_F(TdsResult, ClosingWithPendingResultsSendsAttention)
     EXPECT_TRUE(server.attentionSeen());
 }
 
-TEST_F(TdsResult, QueryTimeOutCancelsASlowReply)
-{
+TEST_F(TdsResult, QueryTimeOutCancelsASlowReply) {
     Reply slow{ResultSet{{{"n", "int"}}, {{1}}}};
     slow.delayMs = 10000;
     server.on("lento", slow);

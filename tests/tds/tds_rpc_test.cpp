@@ -13,8 +13,7 @@ namespace {
 
 class TdsRpc : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(db.connect(server.connectionString()));
     }
@@ -23,8 +22,10 @@ protected:
     SQLHSTMT stmt = SQL_NULL_HSTMT;
 };
 
-constexpr const char* Query = "select ok from t where a = ? and b = ? and c = ? and d = ? and e = ? and f = ?";
-constexpr const char* Sent = "select ok from t where a = @P1 and b = @P2 and c = @P3 and d = @P4 and e = @P5 and f = @P6";
+constexpr const char* Query =
+    "select ok from t where a = ? and b = ? and c = ? and d = ? and e = ? and f = ?";
+constexpr const char* Sent =
+    "select ok from t where a = @P1 and b = @P2 and c = @P3 and d = @P4 and e = @P5 and f = @P6";
 
 // Binds six parameters of different types on the probe's current statement.
 struct Bound {
@@ -41,40 +42,44 @@ struct Bound {
     std::string f = std::string(9000, 'x');
     SQLLEN fInd = 9000;
 
-    bool bind(SQLHSTMT s)
-    {
-        return succeeded(SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, &aInd))
-            && succeeded(SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, b, 0, &bInd))
-            && succeeded(SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &c, 0, &cInd))
-            && succeeded(SQLBindParameter(s, 4, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &d, 0, &dInd))
-            && succeeded(SQLBindParameter(s, 5, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &e, 0, &eInd))
-            && succeeded(SQLBindParameter(s, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, f.size(), 0, f.data(), 0, &fInd));
+    bool bind(SQLHSTMT s) {
+        return succeeded(
+                   SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, &aInd)) &&
+               succeeded(
+                   SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, b, 0, &bInd)) &&
+               succeeded(
+                   SQLBindParameter(s, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &c, 0, &cInd)) &&
+               succeeded(SQLBindParameter(s, 4, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23,
+                                          3, &d, 0, &dInd)) &&
+               succeeded(
+                   SQLBindParameter(s, 5, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &e, 0, &eInd)) &&
+               succeeded(SQLBindParameter(s, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, f.size(), 0,
+                                          f.data(), 0, &fInd));
     }
 };
 
-void expectBoundValues(const Request& r)
-{
-    struct Expect { const char* type; Value value; };
+void expectBoundValues(const Request& r) {
+    struct Expect {
+        const char* type;
+        Value value;
+    };
     const Expect expected[] = {
-        {"int", 42},
-        {"varchar(50)", "Atenção"},
-        {"float", 1.25},
-        {"datetime2(7)", QDateTime(QDate(2023, 7, 14), QTime(10, 20, 30))},
-        {"int", Value()},
-        {"varchar(max)", QString(9000, 'x')},
+        {"int", 42},      {"varchar(50)", "Atenção"},
+        {"float", 1.25},  {"datetime2(7)", QDateTime(QDate(2023, 7, 14), QTime(10, 20, 30))},
+        {"int", Value()}, {"varchar(max)", QString(9000, 'x')},
     };
     const QList<Parameter> bound = r.boundParameters();
     ASSERT_EQ(bound.size(), qsizetype(std::size(expected)));
     for (int i = 0; i < bound.size(); ++i) {
         EXPECT_EQ(bound[i].name, QString("@P%1").arg(i + 1));
         EXPECT_EQ(bound[i].typeText, expected[i].type) << i;
-        EXPECT_TRUE(bound[i].value == expected[i].value) << i << " got " << bound[i].value.toText().left(40).toStdString();
+        EXPECT_TRUE(bound[i].value == expected[i].value)
+            << i << " got " << bound[i].value.toText().left(40).toStdString();
         EXPECT_FALSE(bound[i].output) << i;
     }
 }
 
-TEST_F(TdsRpc, ExecDirectWithParametersSendsExecuteSql)
-{
+TEST_F(TdsRpc, ExecDirectWithParametersSendsExecuteSql) {
     server.on(Sent, Reply{ResultSet{{{"ok", "int"}}, {{1}}}});
     ASSERT_TRUE(succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.dbc(), &stmt)));
     Bound p;
@@ -92,8 +97,7 @@ TEST_F(TdsRpc, ExecDirectWithParametersSendsExecuteSql)
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
-TEST_F(TdsRpc, PreparedStatementRunsTwiceUnderOneHandle)
-{
+TEST_F(TdsRpc, PreparedStatementRunsTwiceUnderOneHandle) {
     server.on(Sent, Reply{ResultSet{{{"ok", "int"}}, {{1}}}});
     ASSERT_TRUE(succeeded(db.prepareAndBind(Query)));
     Bound p;
@@ -113,14 +117,16 @@ TEST_F(TdsRpc, PreparedStatementRunsTwiceUnderOneHandle)
     }
 }
 
-TEST_F(TdsRpc, CallEscapeBringsBackOutputParameterAndStatus)
-{
-    server.addRule(Rule::exact("dbo.ProximoNumero", Reply{ReturnStatus{7}, ReturnValue{{}, 1001, SqlType{SqlType::Kind::Int}}}));
+TEST_F(TdsRpc, CallEscapeBringsBackOutputParameterAndStatus) {
+    server.addRule(Rule::exact("dbo.ProximoNumero",
+                               Reply{ReturnStatus{7}, ReturnValue{{}, 1001, SqlType{SqlType::Kind::Int}}}));
     ASSERT_TRUE(succeeded(db.prepareAndBind("{? = call dbo.ProximoNumero(?)}")));
     SQLINTEGER status = -1, io = 5;
     SQLLEN statusInd = 0, ioInd = 0;
-    ASSERT_TRUE(succeeded(SQLBindParameter(db.stmt(), 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &status, 0, &statusInd)));
-    ASSERT_TRUE(succeeded(SQLBindParameter(db.stmt(), 2, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &io, 0, &ioInd)));
+    ASSERT_TRUE(succeeded(SQLBindParameter(db.stmt(), 1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                           &status, 0, &statusInd)));
+    ASSERT_TRUE(succeeded(SQLBindParameter(db.stmt(), 2, SQL_PARAM_INPUT_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                           0, &io, 0, &ioInd)));
     const SQLRETURN rc = SQLExecute(db.stmt());
     ASSERT_TRUE(rc == SQL_NO_DATA || succeeded(rc)) << rc;
     while (succeeded(db.moreResults())) {
@@ -137,8 +143,7 @@ TEST_F(TdsRpc, CallEscapeBringsBackOutputParameterAndStatus)
     EXPECT_TRUE(rpcs[0].parameters[0].value == Value(5));
 }
 
-TEST_F(TdsRpc, ErrorInsideProcedureFailsTheCall)
-{
+TEST_F(TdsRpc, ErrorInsideProcedureFailsTheCall) {
     Error e;
     e.number = 547;
     e.message = "conflito";
@@ -163,8 +168,7 @@ TEST_F(TdsRpc, ErrorInsideProcedureFailsTheCall)
 namespace {
 
 // One input parameter per case, as FreeTDS declares and sends it.
-TEST_F(TdsRpc, ParameterTypesAsSent)
-{
+TEST_F(TdsRpc, ParameterTypesAsSent) {
     struct Case {
         const char* name;
         SQLSMALLINT cType;
@@ -190,10 +194,15 @@ TEST_F(TdsRpc, ParameterTypesAsSent)
         {"numeric", SQL_C_CHAR, SQL_NUMERIC, 10, 3, QByteArray("-12.345"), SQL_NTS, "numeric(10,3)", -12.345},
         {"decimal", SQL_C_CHAR, SQL_DECIMAL, 18, 4, QByteArray("99.5"), SQL_NTS, "decimal(18,4)", 99.5},
         {"date", SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, bytesOf(date), 0, "date", QDate(2021, 3, 4)},
-        {"nvarchar", SQL_C_WCHAR, SQL_WVARCHAR, 20, 0, QByteArray(reinterpret_cast<const char*>(wide), sizeof wide - 2), sizeof wide - 2, "nvarchar(20)", QString::fromUtf16(wide)},
-        {"nvarchar(max)", SQL_C_CHAR, SQL_WLONGVARCHAR, 5000, 0, longWide, SQL_NTS, "nvarchar(max)", QString(5000, QChar(u'ç'))},
-        {"varbinary", SQL_C_BINARY, SQL_VARBINARY, 4, 0, QByteArray("\xCA\xFE\x00\x01", 4), 4, "varbinary(4)", QByteArray("\xCA\xFE\x00\x01", 4)},
-        {"null varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, QByteArray("x"), SQL_NULL_DATA, "varchar(10)", Value()},
+        {"nvarchar", SQL_C_WCHAR, SQL_WVARCHAR, 20, 0,
+         QByteArray(reinterpret_cast<const char*>(wide), sizeof wide - 2), sizeof wide - 2, "nvarchar(20)",
+         QString::fromUtf16(wide)},
+        {"nvarchar(max)", SQL_C_CHAR, SQL_WLONGVARCHAR, 5000, 0, longWide, SQL_NTS, "nvarchar(max)",
+         QString(5000, QChar(u'ç'))},
+        {"varbinary", SQL_C_BINARY, SQL_VARBINARY, 4, 0, QByteArray("\xCA\xFE\x00\x01", 4), 4, "varbinary(4)",
+         QByteArray("\xCA\xFE\x00\x01", 4)},
+        {"null varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, QByteArray("x"), SQL_NULL_DATA, "varchar(10)",
+         Value()},
     };
     for (const Case& c : cases) {
         server.clearRequests();
@@ -202,8 +211,9 @@ TEST_F(TdsRpc, ParameterTypesAsSent)
         QByteArray data = c.data;
         data.append(QByteArray(4, '\0')); // room for terminators
         SQLLEN ind = c.ind;
-        ASSERT_TRUE(succeeded(SQLBindParameter(s, 1, SQL_PARAM_INPUT, c.cType, c.sqlType, c.size, c.digits, data.data(),
-                                               data.size(), &ind))) << c.name;
+        ASSERT_TRUE(succeeded(SQLBindParameter(s, 1, SQL_PARAM_INPUT, c.cType, c.sqlType, c.size, c.digits,
+                                               data.data(), data.size(), &ind)))
+            << c.name;
         SQLCHAR sql[] = "select ?";
         const SQLRETURN rc = SQLExecDirect(s, sql, SQL_NTS);
         EXPECT_TRUE(rc == SQL_NO_DATA || succeeded(rc)) << c.name;
@@ -222,13 +232,13 @@ TEST_F(TdsRpc, ParameterTypesAsSent)
 
 namespace {
 
-TEST_F(TdsRpc, RowCountOfAParameterisedStatement)
-{
+TEST_F(TdsRpc, RowCountOfAParameterisedStatement) {
     server.on("update t set a = @P1", Reply{RowCount{5}});
     ASSERT_TRUE(succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.dbc(), &stmt)));
     SQLINTEGER a = 1;
     SQLLEN ind = 0;
-    ASSERT_TRUE(succeeded(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, &ind)));
+    ASSERT_TRUE(
+        succeeded(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &a, 0, &ind)));
     SQLCHAR sql[] = "update t set a = ?";
     ASSERT_EQ(SQLExecDirect(stmt, sql, SQL_NTS), SQL_SUCCESS);
     SQLLEN n = -1;

@@ -2,12 +2,13 @@
 
 namespace ajustor::tds {
 
-ResultSet sampleResultSet(int rows)
-{
+ResultSet sampleResultSet(int rows) {
     ResultSet rs;
-    rs.columns = {{"id", "int"}, {"codigo", "bigint"}, {"nome", "varchar(40)"}, {"descricao", "nvarchar(60)"},
-                  {"criado", "datetime"}, {"preco", "numeric(18,4)"}, {"valor", "money"}, {"ativo", "bit"},
-                  {"peso", "float"}, {"obs", "varchar(max)"}};
+    rs.columns = {{"id", "int"},           {"codigo", "bigint"},
+                  {"nome", "varchar(40)"}, {"descricao", "nvarchar(60)"},
+                  {"criado", "datetime"},  {"preco", "numeric(18,4)"},
+                  {"valor", "money"},      {"ativo", "bit"},
+                  {"peso", "float"},       {"obs", "varchar(max)"}};
     rs.rows.reserve(rows);
     const QDateTime base(QDate(2024, 1, 1), QTime(8, 0));
     for (int i = 0; i < rows; ++i) {

@@ -12,49 +12,51 @@ struct Failure {
     QString why;
 };
 
-[[noreturn]] void fail(const QString& why) { throw Failure{why}; }
+[[noreturn]] void fail(const QString& why) {
+    throw Failure{why};
+}
 
-QJsonObject object(const QJsonValue& v, const QString& what)
-{
+QJsonObject object(const QJsonValue& v, const QString& what) {
     if (!v.isObject())
         fail(QStringLiteral("%1 must be an object").arg(what));
     return v.toObject();
 }
 
-SqlType typeOf(const QJsonValue& v, const QString& what)
-{
+SqlType typeOf(const QJsonValue& v, const QString& what) {
     const auto t = SqlType::parse(v.toString());
     if (!t)
         fail(QStringLiteral("%1: unsupported type \"%2\"").arg(what, v.toString()));
     return *t;
 }
 
-Value valueOf(const QJsonValue& v)
-{
+Value valueOf(const QJsonValue& v) {
     switch (v.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: return Value();
-    case QJsonValue::Bool: return Value(v.toBool());
+    case QJsonValue::Undefined:
+        return Value();
+    case QJsonValue::Bool:
+        return Value(v.toBool());
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (std::floor(d) == d && std::abs(d) < 9.0e15)
             return Value(qint64(d));
         return Value(d);
     }
-    case QJsonValue::String: return Value(v.toString());
+    case QJsonValue::String:
+        return Value(v.toString());
     case QJsonValue::Object: {
         const QJsonObject o = v.toObject();
         if (o.contains(QLatin1String("hex")))
             return Value(QByteArray::fromHex(o.value(QLatin1String("hex")).toString().toLatin1()));
         fail(QStringLiteral("a value object needs \"hex\""));
     }
-    case QJsonValue::Array: break;
+    case QJsonValue::Array:
+        break;
     }
     fail(QStringLiteral("a value cannot be an array"));
 }
 
-Message messageOf(const QJsonValue& v, bool error)
-{
+Message messageOf(const QJsonValue& v, bool error) {
     const QJsonObject o = object(v, error ? QStringLiteral("error") : QStringLiteral("info"));
     Message m;
     m.number = o.value(QLatin1String("number")).toInt(error ? 50000 : 0);
@@ -68,8 +70,7 @@ Message messageOf(const QJsonValue& v, bool error)
     return m;
 }
 
-ReplyItem itemOf(const QJsonValue& v)
-{
+ReplyItem itemOf(const QJsonValue& v) {
     const QJsonObject o = object(v, QStringLiteral("a reply item"));
     if (o.size() != 1)
         fail(QStringLiteral("a reply item has exactly one key"));
@@ -108,14 +109,14 @@ ReplyItem itemOf(const QJsonValue& v)
         return ReturnStatus{body.toInt()};
     if (key == QLatin1String("returnvalue")) {
         const QJsonObject rv = object(body, key);
-        return ReturnValue{rv.value(QLatin1String("name")).toString(), valueOf(rv.value(QLatin1String("value"))),
+        return ReturnValue{rv.value(QLatin1String("name")).toString(),
+                           valueOf(rv.value(QLatin1String("value"))),
                            typeOf(rv.value(QLatin1String("type")), QStringLiteral("returnvalue"))};
     }
     fail(QStringLiteral("unknown reply item \"%1\"").arg(key));
 }
 
-Reply replyOf(const QJsonValue& v)
-{
+Reply replyOf(const QJsonValue& v) {
     Reply reply;
     if (v.isArray()) {
         for (const QJsonValue& i : v.toArray())
@@ -144,8 +145,7 @@ Reply replyOf(const QJsonValue& v)
     return reply;
 }
 
-Rule ruleOf(const QJsonValue& v)
-{
+Rule ruleOf(const QJsonValue& v) {
     const QJsonObject o = object(v, QStringLiteral("a rule"));
     const Reply reply = replyOf(o.value(QLatin1String("reply")));
     Rule rule;
@@ -158,9 +158,11 @@ Rule ruleOf(const QJsonValue& v)
         rule = Rule::regex(pattern, reply);
     } else if (o.contains(QLatin1String("rpc"))) {
         const QString name = o.value(QLatin1String("rpc")).toString();
-        rule = Rule::when([name](const Request& r) {
-            return r.kind == Request::Kind::Rpc && r.rpcName.compare(name, Qt::CaseInsensitive) == 0;
-        }, reply);
+        rule = Rule::when(
+            [name](const Request& r) {
+                return r.kind == Request::Kind::Rpc && r.rpcName.compare(name, Qt::CaseInsensitive) == 0;
+            },
+            reply);
     } else {
         fail(QStringLiteral("a rule needs \"exact\", \"regex\" or \"rpc\""));
     }
@@ -168,39 +170,51 @@ Rule ruleOf(const QJsonValue& v)
     return rule;
 }
 
-QJsonValue valueToJson(const Value& v)
-{
+QJsonValue valueToJson(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null: return QJsonValue::Null;
-    case Value::Kind::Logical: return v.toBool();
-    case Value::Kind::Integer: return double(v.toInt());
-    case Value::Kind::Number: return v.toDouble();
-    case Value::Kind::Currency: return v.toDouble();
-    case Value::Kind::Date: return v.toDate().toString(Qt::ISODate);
-    case Value::Kind::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case Value::Kind::Bytes: return QJsonObject{{QStringLiteral("hex"), QString::fromLatin1(v.toBytes().toHex())}};
-    case Value::Kind::Text: break;
+    case Value::Kind::Null:
+        return QJsonValue::Null;
+    case Value::Kind::Logical:
+        return v.toBool();
+    case Value::Kind::Integer:
+        return double(v.toInt());
+    case Value::Kind::Number:
+        return v.toDouble();
+    case Value::Kind::Currency:
+        return v.toDouble();
+    case Value::Kind::Date:
+        return v.toDate().toString(Qt::ISODate);
+    case Value::Kind::DateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    case Value::Kind::Bytes:
+        return QJsonObject{{QStringLiteral("hex"), QString::fromLatin1(v.toBytes().toHex())}};
+    case Value::Kind::Text:
+        break;
     }
     return v.toText();
 }
 
-QString kindName(Request::Kind k)
-{
+QString kindName(Request::Kind k) {
     switch (k) {
-    case Request::Kind::Login: return QStringLiteral("login");
-    case Request::Kind::Batch: return QStringLiteral("batch");
-    case Request::Kind::Rpc: return QStringLiteral("rpc");
-    case Request::Kind::Attention: return QStringLiteral("attention");
-    case Request::Kind::Transaction: return QStringLiteral("transaction");
-    case Request::Kind::Malformed: return QStringLiteral("malformed");
+    case Request::Kind::Login:
+        return QStringLiteral("login");
+    case Request::Kind::Batch:
+        return QStringLiteral("batch");
+    case Request::Kind::Rpc:
+        return QStringLiteral("rpc");
+    case Request::Kind::Attention:
+        return QStringLiteral("attention");
+    case Request::Kind::Transaction:
+        return QStringLiteral("transaction");
+    case Request::Kind::Malformed:
+        return QStringLiteral("malformed");
     }
     return {};
 }
 
 } // namespace
 
-std::optional<Reply> replyFromJson(const QJsonValue& v, QString* error)
-{
+std::optional<Reply> replyFromJson(const QJsonValue& v, QString* error) {
     try {
         return replyOf(v);
     } catch (const Failure& f) {
@@ -213,8 +227,7 @@ std::optional<Reply> replyFromJson(const QJsonValue& v, QString* error)
     return std::nullopt;
 }
 
-bool loadScenario(const QByteArray& json, TdsTestServer& server, QString* error)
-{
+bool loadScenario(const QByteArray& json, TdsTestServer& server, QString* error) {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (doc.isNull()) {
@@ -259,8 +272,7 @@ bool loadScenario(const QByteArray& json, TdsTestServer& server, QString* error)
     return false;
 }
 
-QJsonObject requestToJson(const Request& r)
-{
+QJsonObject requestToJson(const Request& r) {
     QJsonObject o{{QStringLiteral("kind"), kindName(r.kind)}, {QStringLiteral("connection"), r.connection}};
     if (!r.text.isEmpty())
         o.insert(QStringLiteral("text"), r.text);
@@ -268,16 +280,20 @@ QJsonObject requestToJson(const Request& r)
         o.insert(QStringLiteral("rpc"), r.rpcName);
         QJsonArray params;
         for (const Parameter& p : r.parameters)
-            params.append(QJsonObject{{QStringLiteral("name"), p.name}, {QStringLiteral("type"), p.typeText},
-                                      {QStringLiteral("output"), p.output}, {QStringLiteral("value"), valueToJson(p.value)}});
+            params.append(QJsonObject{{QStringLiteral("name"), p.name},
+                                      {QStringLiteral("type"), p.typeText},
+                                      {QStringLiteral("output"), p.output},
+                                      {QStringLiteral("value"), valueToJson(p.value)}});
         o.insert(QStringLiteral("parameters"), params);
     }
     if (r.kind == Request::Kind::Login) {
-        o.insert(QStringLiteral("login"), QJsonObject{
-            {QStringLiteral("user"), r.login.userName}, {QStringLiteral("database"), r.login.database},
-            {QStringLiteral("app"), r.login.appName}, {QStringLiteral("host"), r.login.hostName},
-            {QStringLiteral("passwordGiven"), r.login.passwordGiven},
-            {QStringLiteral("integrated"), r.login.integratedSecurity}});
+        o.insert(QStringLiteral("login"),
+                 QJsonObject{{QStringLiteral("user"), r.login.userName},
+                             {QStringLiteral("database"), r.login.database},
+                             {QStringLiteral("app"), r.login.appName},
+                             {QStringLiteral("host"), r.login.hostName},
+                             {QStringLiteral("passwordGiven"), r.login.passwordGiven},
+                             {QStringLiteral("integrated"), r.login.integratedSecurity}});
     }
     return o;
 }

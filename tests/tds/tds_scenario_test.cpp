@@ -19,8 +19,7 @@ using namespace ajustor::tds::testing;
 
 namespace {
 
-TEST(TdsScenario, RejectsDocumentsOutsideTheFormat)
-{
+TEST(TdsScenario, RejectsDocumentsOutsideTheFormat) {
     struct Case {
         const char* json;
         const char* why; // part of the reason given
@@ -28,11 +27,15 @@ TEST(TdsScenario, RejectsDocumentsOutsideTheFormat)
     const Case cases[] = {
         {"[1]", "object"},
         {"{\"rules\": [{\"reply\": []}]}", "exact"},
-        {"{\"rules\": [{\"exact\": \"x\", \"reply\": [{\"resultset\": {\"columns\": [{\"name\": \"a\", \"type\": \"int(4)\"}]}}]}]}", "int(4)"},
+        {"{\"rules\": [{\"exact\": \"x\", \"reply\": [{\"resultset\": {\"columns\": [{\"name\": \"a\", "
+         "\"type\": \"int(4)\"}]}}]}]}",
+         "int(4)"},
         {"{\"rules\": [{\"exact\": \"x\", \"reply\": [{\"table\": {}}]}]}", "table"},
         {"{\"rules\": [{\"regex\": \"(\", \"reply\": []}]}", "regex"},
         {"{\"default\": {\"drop\": \"sometimes\"}}", "sometimes"},
-        {"{\"rules\": [{\"exact\": \"x\", \"reply\": [{\"resultset\": {\"columns\": [{\"name\": \"a\", \"type\": \"int\"}], \"rows\": [[1, 2]]}}]}]}", "more values"},
+        {"{\"rules\": [{\"exact\": \"x\", \"reply\": [{\"resultset\": {\"columns\": [{\"name\": \"a\", "
+         "\"type\": \"int\"}], \"rows\": [[1, 2]]}}]}]}",
+         "more values"},
         {"{\"rules\": [", ""},
     };
     for (const Case& c : cases) {
@@ -44,8 +47,7 @@ TEST(TdsScenario, RejectsDocumentsOutsideTheFormat)
     }
 }
 
-TEST(TdsScenario, LoadedRulesAnswerInFileOrder)
-{
+TEST(TdsScenario, LoadedRulesAnswerInFileOrder) {
     const char* json = R"json({
       "login": {"user": "sa", "password": "pw"},
       "default": [{"rowcount": 9}],
@@ -87,22 +89,22 @@ TEST(TdsScenario, LoadedRulesAnswerInFileOrder)
     EXPECT_EQ(db.rowCount(), 9);
 }
 
-QString serverExecutable()
-{
-    const QString dir = qEnvironmentVariableIsSet("AJUSTOR_TEST_BIN") ? qEnvironmentVariable("AJUSTOR_TEST_BIN")
-                                                                      : QCoreApplication::applicationDirPath();
+QString serverExecutable() {
+    const QString dir = qEnvironmentVariableIsSet("AJUSTOR_TEST_BIN")
+                            ? qEnvironmentVariable("AJUSTOR_TEST_BIN")
+                            : QCoreApplication::applicationDirPath();
     return QDir(dir).filePath("tds_test_server");
 }
 
-TEST(TdsScenario, StandaloneServerServesLogsAndEndsWithItsInput)
-{
+TEST(TdsScenario, StandaloneServerServesLogsAndEndsWithItsInput) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString scenario = tmp.filePath("s.json");
     const QString logPath = tmp.filePath("requests.log");
     QFile f(scenario);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"json({"rules": [{"exact": "select nome from loja", "reply": [{"resultset": {"columns": [{"name": "nome", "type": "nvarchar(30)"}], "rows": [["Filial Sé"]]}}]}]})json");
+    f.write(
+        R"json({"rules": [{"exact": "select nome from loja", "reply": [{"resultset": {"columns": [{"name": "nome", "type": "nvarchar(30)"}], "rows": [["Filial Sé"]]}}]}]})json");
     f.close();
 
     QProcess proc;
@@ -115,7 +117,8 @@ TEST(TdsScenario, StandaloneServerServesLogsAndEndsWithItsInput)
     ASSERT_GT(port, 0);
 
     const QString cs = QString("Driver=FreeTDS;Server=127.0.0.1;Port=%1;TDS_Version=7.4;ClientCharset=UTF-8;"
-                               "UID=operador;PWD=segredo;Database=Loja;APP=Ajustor;WSID=caixa1").arg(port);
+                               "UID=operador;PWD=segredo;Database=Loja;APP=Ajustor;WSID=caixa1")
+                           .arg(port);
     {
         OdbcProbe db;
         ASSERT_TRUE(db.connect(cs));
@@ -150,8 +153,7 @@ TEST(TdsScenario, StandaloneServerServesLogsAndEndsWithItsInput)
     EXPECT_EQ(batch.value("text").toString(), "select nome from loja");
 }
 
-TEST(TdsScenario, StandaloneServerRefusesABadScenario)
-{
+TEST(TdsScenario, StandaloneServerRefusesABadScenario) {
     QTemporaryDir tmp;
     const QString scenario = tmp.filePath("bad.json");
     QFile f(scenario);

@@ -20,12 +20,23 @@ namespace {
 constexpr qsizetype MaxRequestBytes = 64 * 1024 * 1024;
 constexpr int PollSliceMs = 50;
 
-QString procName(int id)
-{
-    static const char* names[] = {nullptr, "sp_cursor", "sp_cursoropen", "sp_cursorprepare", "sp_cursorexecute",
-                                  "sp_cursorprepexec", "sp_cursorunprepare", "sp_cursorfetch", "sp_cursoroption",
-                                  "sp_cursorclose", "sp_executesql", "sp_prepare", "sp_execute", "sp_prepexec",
-                                  "sp_prepexecrpc", "sp_unprepare"};
+QString procName(int id) {
+    static const char* names[] = {nullptr,
+                                  "sp_cursor",
+                                  "sp_cursoropen",
+                                  "sp_cursorprepare",
+                                  "sp_cursorexecute",
+                                  "sp_cursorprepexec",
+                                  "sp_cursorunprepare",
+                                  "sp_cursorfetch",
+                                  "sp_cursoroption",
+                                  "sp_cursorclose",
+                                  "sp_executesql",
+                                  "sp_prepare",
+                                  "sp_execute",
+                                  "sp_prepexec",
+                                  "sp_prepexecrpc",
+                                  "sp_unprepare"};
     if (id > 0 && id < int(sizeof(names) / sizeof(names[0])))
         return QString::fromLatin1(names[id]);
     return QStringLiteral("proc#%1").arg(id);
@@ -33,8 +44,7 @@ QString procName(int id)
 
 // The text after the ALL_HEADERS block that starts batches, RPCs and
 // transaction requests; -1 when the block is inconsistent.
-qsizetype skipAllHeaders(const QByteArray& body)
-{
+qsizetype skipAllHeaders(const QByteArray& body) {
     Reader r(body);
     const quint32 total = r.u32();
     if (!r.ok() || total < 4 || qsizetype(total) > body.size())
@@ -42,8 +52,7 @@ qsizetype skipAllHeaders(const QByteArray& body)
     return qsizetype(total);
 }
 
-quint64 readTransactionDescriptor(const QByteArray& body)
-{
+quint64 readTransactionDescriptor(const QByteArray& body) {
     // ALL_HEADERS: total length, then headers of (length, type, data); type 2
     // carries the transaction descriptor.
     Reader r(body);
@@ -61,8 +70,7 @@ quint64 readTransactionDescriptor(const QByteArray& body)
     return 0;
 }
 
-QByteArray descriptorBytes(quint64 d)
-{
+QByteArray descriptorBytes(quint64 d) {
     QByteArray b;
     Writer w(b);
     w.u64(d);
@@ -72,12 +80,9 @@ QByteArray descriptorBytes(quint64 d)
 } // namespace
 
 Session::Session(int fd, int id, ServerState& state, const std::atomic<bool>& stopping)
-    : fd_(fd), id_(id), state_(state), stopping_(stopping)
-{
-}
+    : fd_(fd), id_(id), state_(state), stopping_(stopping) {}
 
-bool Session::readExact(char* p, qsizetype n)
-{
+bool Session::readExact(char* p, qsizetype n) {
     qsizetype got = 0;
     while (got < n) {
         if (stopping_)
@@ -101,8 +106,7 @@ bool Session::readExact(char* p, qsizetype n)
     return true;
 }
 
-bool Session::sendAll(const char* p, qsizetype n)
-{
+bool Session::sendAll(const char* p, qsizetype n) {
     qsizetype sent = 0;
     while (sent < n) {
         if (stopping_)
@@ -126,8 +130,7 @@ bool Session::sendAll(const char* p, qsizetype n)
     return true;
 }
 
-Session::ReadResult Session::readMessage(InMessage& m)
-{
+Session::ReadResult Session::readMessage(InMessage& m) {
     m.body.clear();
     for (;;) {
         char h[HeaderSize];
@@ -151,8 +154,7 @@ Session::ReadResult Session::readMessage(InMessage& m)
     }
 }
 
-bool Session::sendPackets(const QByteArray& tokens, bool last)
-{
+bool Session::sendPackets(const QByteArray& tokens, bool last) {
     const qsizetype bodySize = packetSize_ - HeaderSize;
     QByteArray out;
     out.reserve(tokens.size() + (tokens.size() / bodySize + 1) * HeaderSize);
@@ -161,8 +163,9 @@ bool Session::sendPackets(const QByteArray& tokens, bool last)
         const qsizetype n = std::min(bodySize, tokens.size() - at);
         const bool eom = last && at + n >= tokens.size();
         const int len = int(n) + HeaderSize;
-        const char header[HeaderSize] = {char(PktReply), char(eom ? StatusEom : 0), char(len >> 8), char(len & 0xFF),
-                                         char((id_ >> 8) & 0xFF), char(id_ & 0xFF), char(packetId_), 0};
+        const char header[HeaderSize] = {
+            char(PktReply),          char(eom ? StatusEom : 0), char(len >> 8),  char(len & 0xFF),
+            char((id_ >> 8) & 0xFF), char(id_ & 0xFF),          char(packetId_), 0};
         packetId_ = quint8(packetId_ + 1);
         out.append(header, HeaderSize);
         out.append(tokens.constData() + at, n);
@@ -171,8 +174,7 @@ bool Session::sendPackets(const QByteArray& tokens, bool last)
     return sendAll(out.constData(), out.size());
 }
 
-void Session::run()
-{
+void Session::run() {
     for (;;) {
         InMessage m;
         const ReadResult rr = readMessage(m);
@@ -190,12 +192,24 @@ void Session::run()
         if (needsLogin && !loggedIn_)
             m.type = 0; // a request before the login is not served
         switch (m.type) {
-        case PktPrelogin: keep = handlePrelogin(); break;
-        case PktLogin7: keep = handleLogin(m.body); break;
-        case PktSqlBatch: keep = handleBatch(m.body); break;
-        case PktRpc: keep = handleRpc(m.body); break;
-        case PktTransaction: keep = handleTransaction(m.body); break;
-        case PktAttention: keep = handleAttention(); break;
+        case PktPrelogin:
+            keep = handlePrelogin();
+            break;
+        case PktLogin7:
+            keep = handleLogin(m.body);
+            break;
+        case PktSqlBatch:
+            keep = handleBatch(m.body);
+            break;
+        case PktRpc:
+            keep = handleRpc(m.body);
+            break;
+        case PktTransaction:
+            keep = handleTransaction(m.body);
+            break;
+        case PktAttention:
+            keep = handleAttention();
+            break;
         default: {
             Request req;
             req.kind = Request::Kind::Malformed;
@@ -209,13 +223,11 @@ void Session::run()
     }
 }
 
-bool Session::handlePrelogin()
-{
+bool Session::handlePrelogin() {
     return sendPackets(preloginReply(), true);
 }
 
-bool Session::handleLogin(const QByteArray& body)
-{
+bool Session::handleLogin(const QByteArray& body) {
     Reader r(body);
     r.u32(); // length
     const quint32 tdsVersion = r.u32();
@@ -283,7 +295,8 @@ bool Session::handleLogin(const QByteArray& body)
         tds::Message m;
         m.number = 18452;
         m.severity = 14;
-        m.message = QStringLiteral("Login failed. The login is from an untrusted domain and cannot be used with Integrated authentication.");
+        m.message = QStringLiteral("Login failed. The login is from an untrusted domain and cannot be used "
+                                   "with Integrated authentication.");
         check.accepted = false;
         check.errors = {m};
     }
@@ -322,8 +335,7 @@ bool Session::handleLogin(const QByteArray& body)
     return ok;
 }
 
-bool Session::ntlmLogin(const QByteArray& negotiate, QString& user)
-{
+bool Session::ntlmLogin(const QByteArray& negotiate, QString& user) {
     user = QString();
     static const QByteArray signature("NTLMSSP\0", 8);
     if (!negotiate.startsWith(signature) || Reader(negotiate, 8).u32() != 1)
@@ -332,18 +344,24 @@ bool Session::ntlmLogin(const QByteArray& negotiate, QString& user)
     // CHALLENGE: no target name, an empty target information list.
     QByteArray challenge;
     Writer c(challenge);
-    constexpr quint32 flags = 0x00000001 /* unicode */ | 0x00000004 /* request target */ | 0x00000200 /* NTLM */
-                            | 0x00008000 /* always sign */ | 0x00010000 /* target type domain */
-                            | 0x00080000 /* extended session security */ | 0x00800000 /* target info */;
+    constexpr quint32 flags = 0x00000001 /* unicode */ | 0x00000004 /* request target */ |
+                              0x00000200                                  /* NTLM */
+                              | 0x00008000 /* always sign */ | 0x00010000 /* target type domain */
+                              | 0x00080000 /* extended session security */ | 0x00800000 /* target info */;
     constexpr quint32 headerSize = 48;
     c.bytes(signature);
     c.u32(2);
-    c.u16(0); c.u16(0); c.u32(headerSize); // target name
+    c.u16(0);
+    c.u16(0);
+    c.u32(headerSize); // target name
     c.u32(flags);
     c.bytes("\x11\x22\x33\x44\x55\x66\x77\x88", 8); // server challenge
-    c.u64(0);                                           // reserved
-    c.u16(4); c.u16(4); c.u32(headerSize);              // target info
-    c.u16(0); c.u16(0);                                 // MsvAvEOL
+    c.u64(0);                                       // reserved
+    c.u16(4);
+    c.u16(4);
+    c.u32(headerSize); // target info
+    c.u16(0);
+    c.u16(0); // MsvAvEOL
     QByteArray tokens;
     Writer w(tokens);
     w.u8(0xED);
@@ -380,8 +398,7 @@ bool Session::ntlmLogin(const QByteArray& negotiate, QString& user)
     return true;
 }
 
-bool Session::handleBatch(const QByteArray& body)
-{
+bool Session::handleBatch(const QByteArray& body) {
     const qsizetype start = skipAllHeaders(body);
     if (start < 0) {
         Request bad;
@@ -399,8 +416,7 @@ bool Session::handleBatch(const QByteArray& body)
     return answer(req);
 }
 
-bool Session::handleRpc(const QByteArray& body)
-{
+bool Session::handleRpc(const QByteArray& body) {
     const qsizetype start = skipAllHeaders(body);
     if (start < 0)
         return false;
@@ -441,7 +457,8 @@ bool Session::handleRpc(const QByteArray& body)
     handleToReturn_.reset();
     if (name == QLatin1String("sp_executesql") && !req.parameters.isEmpty()) {
         req.text = req.parameters.first().value.toText();
-    } else if ((name == QLatin1String("sp_prepexec") || name == QLatin1String("sp_prepare")) && req.parameters.size() >= 3) {
+    } else if ((name == QLatin1String("sp_prepexec") || name == QLatin1String("sp_prepare")) &&
+               req.parameters.size() >= 3) {
         req.text = req.parameters[2].value.toText();
         const qint64 handle = nextHandle_++;
         prepared_.insert(handle, req.text);
@@ -454,8 +471,7 @@ bool Session::handleRpc(const QByteArray& body)
     return answer(req);
 }
 
-bool Session::handleTransaction(const QByteArray& body)
-{
+bool Session::handleTransaction(const QByteArray& body) {
     const qsizetype start = skipAllHeaders(body);
     if (start < 0)
         return false;
@@ -467,11 +483,21 @@ bool Session::handleTransaction(const QByteArray& body)
     req.connection = id_;
     req.transaction = current;
     switch (type) {
-    case 5: req.text = QStringLiteral("BEGIN TRANSACTION"); break;
-    case 7: req.text = QStringLiteral("COMMIT TRANSACTION"); break;
-    case 8: req.text = QStringLiteral("ROLLBACK TRANSACTION"); break;
-    case 9: req.text = QStringLiteral("SAVE TRANSACTION"); break;
-    default: req.text = QStringLiteral("TRANSACTION REQUEST %1").arg(type); break;
+    case 5:
+        req.text = QStringLiteral("BEGIN TRANSACTION");
+        break;
+    case 7:
+        req.text = QStringLiteral("COMMIT TRANSACTION");
+        break;
+    case 8:
+        req.text = QStringLiteral("ROLLBACK TRANSACTION");
+        break;
+    case 9:
+        req.text = QStringLiteral("SAVE TRANSACTION");
+        break;
+    default:
+        req.text = QStringLiteral("TRANSACTION REQUEST %1").arg(type);
+        break;
     }
     state_.record(req);
     if (auto scripted = state_.replyFor(req))
@@ -499,8 +525,7 @@ bool Session::handleTransaction(const QByteArray& body)
     return sendPackets(tokens, true);
 }
 
-bool Session::handleAttention()
-{
+bool Session::handleAttention() {
     Request req;
     req.kind = Request::Kind::Attention;
     req.connection = id_;
@@ -511,8 +536,7 @@ bool Session::handleAttention()
     return sendPackets(tokens, true);
 }
 
-bool Session::answer(Request& req)
-{
+bool Session::answer(Request& req) {
     state_.record(req);
     if (auto scripted = state_.replyFor(req))
         return sendReply(*scripted, req);
@@ -543,8 +567,7 @@ bool Session::answer(Request& req)
     return sendReply(fallback, req);
 }
 
-bool Session::attentionPending(bool& closed)
-{
+bool Session::attentionPending(bool& closed) {
     closed = false;
     pollfd pfd{fd_, POLLIN, 0};
     if (::poll(&pfd, 1, 0) <= 0)
@@ -561,8 +584,7 @@ bool Session::attentionPending(bool& closed)
     return true;
 }
 
-bool Session::sendReply(const Reply& reply, const Request& request)
-{
+bool Session::sendReply(const Reply& reply, const Request& request) {
     // A slow answer; a cancel (the client's query time-out) ends the wait.
     const int delay = std::clamp(reply.delayMs, 0, 10000);
     for (int waited = 0; waited < delay && !stopping_; waited += 10) {
@@ -654,7 +676,8 @@ bool Session::sendReply(const Reply& reply, const Request& request)
             }
             if (!go)
                 break;
-            writeDone(w, doneTok, quint16(DoneCount | (more ? DoneMore : 0)), CmdSelect, quint64(rs->rows.size()));
+            writeDone(w, doneTok, quint16(DoneCount | (more ? DoneMore : 0)), CmdSelect,
+                      quint64(rs->rows.size()));
             endedWithDone = true;
         } else if (const auto* rc = std::get_if<RowCount>(&item)) {
             closePendingErrors();
@@ -713,7 +736,8 @@ bool Session::sendReply(const Reply& reply, const Request& request)
             writeReturnValue(w, quint16(ordinal), name, rv.type, rv.value);
         }
         if (returns.isEmpty() && handleToReturn_ && !request.parameters.isEmpty())
-            writeReturnValue(w, 0, request.parameters[0].name, SqlType{SqlType::Kind::Int}, Value(*handleToReturn_));
+            writeReturnValue(w, 0, request.parameters[0].name, SqlType{SqlType::Kind::Int},
+                             Value(*handleToReturn_));
         writeDone(w, TokDoneProc, anyError ? DoneError : 0);
     } else if (!endedWithDone) {
         writeDone(w, TokDone, pendingError ? DoneError : 0);

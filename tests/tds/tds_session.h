@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <optional>
 #include <atomic>
+#include <optional>
 
 namespace ajustor::tds {
 

@@ -8,8 +8,7 @@ using ajustor::tds::SqlType;
 
 namespace {
 
-TEST(TdsSqlType, ParsesToItsCanonicalText)
-{
+TEST(TdsSqlType, ParsesToItsCanonicalText) {
     const std::pair<const char*, const char*> cases[] = {
         {"int", "int"},
         {" INT ", "int"},
@@ -31,10 +30,10 @@ TEST(TdsSqlType, ParsesToItsCanonicalText)
     }
 }
 
-TEST(TdsSqlType, RejectsWhatNoServerDeclares)
-{
-    for (const char* bad : {"", "integer", "int(4)", "varchar(0)", "varchar(8001)", "nvarchar(4001)", "char(max)",
-                            "numeric(39,0)", "numeric(5,6)", "datetime2(8)", "varchar(10,2)", "money(4)", "nvarchar(max"}) {
+TEST(TdsSqlType, RejectsWhatNoServerDeclares) {
+    for (const char* bad :
+         {"", "integer", "int(4)", "varchar(0)", "varchar(8001)", "nvarchar(4001)", "char(max)",
+          "numeric(39,0)", "numeric(5,6)", "datetime2(8)", "varchar(10,2)", "money(4)", "nvarchar(max"}) {
         EXPECT_FALSE(SqlType::parse(bad).has_value()) << bad;
     }
 }

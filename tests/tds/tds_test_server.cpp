@@ -16,15 +16,13 @@
 
 namespace ajustor::tds {
 
-QString matchSubject(const Request& r)
-{
+QString matchSubject(const Request& r) {
     if (r.kind == Request::Kind::Rpc && r.text.isEmpty())
         return r.rpcName;
     return r.text;
 }
 
-std::optional<Parameter> Request::parameter(const QString& name) const
-{
+std::optional<Parameter> Request::parameter(const QString& name) const {
     for (const Parameter& p : parameters)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return p;
@@ -34,8 +32,7 @@ std::optional<Parameter> Request::parameter(const QString& name) const
     return std::nullopt;
 }
 
-QList<Parameter> Request::boundParameters() const
-{
+QList<Parameter> Request::boundParameters() const {
     const QString name = rpcName.toLower();
     qsizetype skip = 0;
     if (name == QLatin1String("sp_executesql"))
@@ -55,16 +52,14 @@ QList<Parameter> Request::boundParameters() const
     return bound;
 }
 
-Rule Rule::exact(const QString& text, Reply reply)
-{
+Rule Rule::exact(const QString& text, Reply reply) {
     Rule r;
     r.matches = [text](const Request& q) { return matchSubject(q) == text; };
     r.reply = std::move(reply);
     return r;
 }
 
-Rule Rule::regex(const QString& pattern, Reply reply)
-{
+Rule Rule::regex(const QString& pattern, Reply reply) {
     Rule r;
     const QRegularExpression re(pattern);
     r.matches = [re](const Request& q) { return re.match(matchSubject(q)).hasMatch(); };
@@ -72,16 +67,14 @@ Rule Rule::regex(const QString& pattern, Reply reply)
     return r;
 }
 
-Rule Rule::when(std::function<bool(const Request&)> predicate, Reply reply)
-{
+Rule Rule::when(std::function<bool(const Request&)> predicate, Reply reply) {
     Rule r;
     r.matches = std::move(predicate);
     r.reply = std::move(reply);
     return r;
 }
 
-Reply Reply::malformed()
-{
+Reply Reply::malformed() {
     // A reply packet whose first token byte is no token at all, followed by
     // a DONE whose length would run past the packet.
     Reply r;
@@ -91,8 +84,7 @@ Reply Reply::malformed()
 
 // ---------------------------------------------------------------- state
 
-std::optional<Reply> ServerState::replyFor(const Request& request)
-{
+std::optional<Reply> ServerState::replyFor(const Request& request) {
     std::lock_guard lock(mutex);
     for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
         if (it->matches && it->matches(request)) {
@@ -105,8 +97,7 @@ std::optional<Reply> ServerState::replyFor(const Request& request)
     return std::nullopt;
 }
 
-void ServerState::record(const Request& request)
-{
+void ServerState::record(const Request& request) {
     std::function<void(const Request&)> obs;
     {
         std::lock_guard lock(mutex);
@@ -118,8 +109,7 @@ void ServerState::record(const Request& request)
         obs(request);
 }
 
-ServerState::LoginCheck ServerState::checkLogin(const LoginInfo& login, const QString& password) const
-{
+ServerState::LoginCheck ServerState::checkLogin(const LoginInfo& login, const QString& password) const {
     std::lock_guard lock(mutex);
     LoginCheck c;
     auto failed = [&login]() {
@@ -131,18 +121,20 @@ ServerState::LoginCheck ServerState::checkLogin(const LoginInfo& login, const QS
         m.procedure.clear();
         return m;
     };
-    if (!databases.isEmpty() && !login.database.isEmpty()
-        && !databases.contains(login.database, Qt::CaseInsensitive)) {
+    if (!databases.isEmpty() && !login.database.isEmpty() &&
+        !databases.contains(login.database, Qt::CaseInsensitive)) {
         Message m;
         m.number = 4060;
         m.severity = 11;
         m.state = 1;
-        m.message = QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(login.database);
+        m.message = QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+                        .arg(login.database);
         c.accepted = false;
         c.errors = {m, failed()};
         return c;
     }
-    const bool wrongUser = credentials && credentials->first.compare(login.userName, Qt::CaseInsensitive) != 0;
+    const bool wrongUser =
+        credentials && credentials->first.compare(login.userName, Qt::CaseInsensitive) != 0;
     const bool wrongPassword = credentials && !login.integratedSecurity && credentials->second != password;
     if (loginFailure || wrongUser || wrongPassword) {
         c.accepted = false;
@@ -170,8 +162,7 @@ struct TdsTestServer::Impl {
     int listenFd = -1;
     bool listening = false; // as last seen by the accept thread
 
-    static int listenOn(quint16 port, quint16& bound)
-    {
+    static int listenOn(quint16 port, quint16& bound) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return -1;
@@ -191,8 +182,7 @@ struct TdsTestServer::Impl {
         return fd;
     }
 
-    void serve(int fd, int id)
-    {
+    void serve(int fd, int id) {
         Session(fd, id, state, stopping).run();
         std::lock_guard lock(connMutex);
         open.erase(id);
@@ -203,8 +193,7 @@ struct TdsTestServer::Impl {
 
     // Joins the threads of connections that ended, so a long run with many
     // short connections does not keep their stacks.
-    void reap()
-    {
+    void reap() {
         std::vector<std::thread> done;
         {
             std::lock_guard lock(connMutex);
@@ -221,8 +210,7 @@ struct TdsTestServer::Impl {
             t.join();
     }
 
-    void acceptLoop()
-    {
+    void acceptLoop() {
         while (!stopping) {
             reap();
             if (wantDown && listenFd >= 0) {
@@ -263,8 +251,7 @@ struct TdsTestServer::Impl {
         listenFd = -1;
     }
 
-    void dropAll()
-    {
+    void dropAll() {
         std::lock_guard lock(connMutex);
         for (const auto& [id, fd] : open)
             ::shutdown(fd, SHUT_RDWR);
@@ -273,10 +260,11 @@ struct TdsTestServer::Impl {
 
 TdsTestServer::TdsTestServer() : d(std::make_unique<Impl>()) {}
 
-TdsTestServer::~TdsTestServer() { stop(); }
+TdsTestServer::~TdsTestServer() {
+    stop();
+}
 
-bool TdsTestServer::start(quint16 port)
-{
+bool TdsTestServer::start(quint16 port) {
     if (d->running)
         return true;
     quint16 bound = 0;
@@ -293,8 +281,7 @@ bool TdsTestServer::start(quint16 port)
     return true;
 }
 
-void TdsTestServer::stop()
-{
+void TdsTestServer::stop() {
     if (!d->running)
         return;
     d->stopping = true;
@@ -312,58 +299,57 @@ void TdsTestServer::stop()
     d->running = false;
 }
 
-bool TdsTestServer::isRunning() const { return d->running; }
+bool TdsTestServer::isRunning() const {
+    return d->running;
+}
 
-quint16 TdsTestServer::port() const { return d->port; }
+quint16 TdsTestServer::port() const {
+    return d->port;
+}
 
-QString TdsTestServer::connectionString(const QString& database, const QString& user, const QString& password) const
-{
+QString TdsTestServer::connectionString(const QString& database, const QString& user,
+                                        const QString& password) const {
     return QStringLiteral("Driver=FreeTDS;Server=127.0.0.1;Port=%1;TDS_Version=7.4;ClientCharset=UTF-8;"
                           "UID=%2;PWD=%3;Database=%4;APP=Ajustor;WSID=tdstest")
         .arg(d->port)
         .arg(user, password, database);
 }
 
-void TdsTestServer::addRule(Rule rule)
-{
+void TdsTestServer::addRule(Rule rule) {
     std::lock_guard lock(d->state.mutex);
     d->state.rules.push_back(std::move(rule));
 }
 
-void TdsTestServer::on(const QString& text, Reply reply) { addRule(Rule::exact(text, std::move(reply))); }
+void TdsTestServer::on(const QString& text, Reply reply) {
+    addRule(Rule::exact(text, std::move(reply)));
+}
 
-void TdsTestServer::clearRules()
-{
+void TdsTestServer::clearRules() {
     std::lock_guard lock(d->state.mutex);
     d->state.rules.clear();
 }
 
-void TdsTestServer::setDefaultReply(Reply reply)
-{
+void TdsTestServer::setDefaultReply(Reply reply) {
     std::lock_guard lock(d->state.mutex);
     d->state.defaultReply = std::move(reply);
 }
 
-void TdsTestServer::setLoginFailure(bool fail)
-{
+void TdsTestServer::setLoginFailure(bool fail) {
     std::lock_guard lock(d->state.mutex);
     d->state.loginFailure = fail;
 }
 
-void TdsTestServer::setCredentials(const QString& user, const QString& password)
-{
+void TdsTestServer::setCredentials(const QString& user, const QString& password) {
     std::lock_guard lock(d->state.mutex);
     d->state.credentials = std::make_pair(user, password);
 }
 
-void TdsTestServer::setDatabases(const QStringList& names)
-{
+void TdsTestServer::setDatabases(const QStringList& names) {
     std::lock_guard lock(d->state.mutex);
     d->state.databases = names;
 }
 
-void TdsTestServer::setDown(bool down)
-{
+void TdsTestServer::setDown(bool down) {
     d->wantDown = down;
     if (down)
         d->dropAll();
@@ -371,34 +357,31 @@ void TdsTestServer::setDown(bool down)
         return;
     // Wait (bounded) until the accept thread has closed or reopened the port.
     std::unique_lock lock(d->connMutex);
-    d->connChanged.wait_for(lock, std::chrono::seconds(2), [this, down] {
-        return d->listening == !down && (!down || d->open.empty());
-    });
+    d->connChanged.wait_for(lock, std::chrono::seconds(2),
+                            [this, down] { return d->listening == !down && (!down || d->open.empty()); });
 }
 
-bool TdsTestServer::isDown() const { return d->wantDown; }
+bool TdsTestServer::isDown() const {
+    return d->wantDown;
+}
 
-void TdsTestServer::dropAllConnections()
-{
+void TdsTestServer::dropAllConnections() {
     d->dropAll();
     std::unique_lock lock(d->connMutex);
     d->connChanged.wait_for(lock, std::chrono::seconds(2), [this] { return d->open.empty(); });
 }
 
-int TdsTestServer::openConnections() const
-{
+int TdsTestServer::openConnections() const {
     std::lock_guard lock(d->connMutex);
     return int(d->open.size());
 }
 
-QList<Request> TdsTestServer::requests() const
-{
+QList<Request> TdsTestServer::requests() const {
     std::lock_guard lock(d->state.mutex);
     return d->state.log;
 }
 
-QList<Request> TdsTestServer::requests(Request::Kind kind) const
-{
+QList<Request> TdsTestServer::requests(Request::Kind kind) const {
     QList<Request> out;
     for (const Request& r : requests())
         if (r.kind == kind)
@@ -406,8 +389,7 @@ QList<Request> TdsTestServer::requests(Request::Kind kind) const
     return out;
 }
 
-QStringList TdsTestServer::statements() const
-{
+QStringList TdsTestServer::statements() const {
     QStringList out;
     for (const Request& r : requests())
         if (r.kind == Request::Kind::Batch || (r.kind == Request::Kind::Rpc && !r.text.isEmpty()))
@@ -415,23 +397,22 @@ QStringList TdsTestServer::statements() const
     return out;
 }
 
-bool TdsTestServer::attentionSeen() const { return !requests(Request::Kind::Attention).isEmpty(); }
+bool TdsTestServer::attentionSeen() const {
+    return !requests(Request::Kind::Attention).isEmpty();
+}
 
-void TdsTestServer::clearRequests()
-{
+void TdsTestServer::clearRequests() {
     std::lock_guard lock(d->state.mutex);
     d->state.log.clear();
 }
 
-bool TdsTestServer::waitForRequests(int n, int timeoutMs) const
-{
+bool TdsTestServer::waitForRequests(int n, int timeoutMs) const {
     std::unique_lock lock(d->state.mutex);
     return d->state.recorded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                       [this, n] { return d->state.log.size() >= n; });
 }
 
-void TdsTestServer::setRequestObserver(std::function<void(const Request&)> observer)
-{
+void TdsTestServer::setRequestObserver(std::function<void(const Request&)> observer) {
     std::lock_guard lock(d->state.mutex);
     d->state.observer = std::move(observer);
 }

@@ -25,13 +25,36 @@ namespace ajustor::tds {
 /// "nchar(n)", "sysname", "varbinary(n)", "varbinary(max)".
 struct SqlType {
     enum class Kind {
-        Int, BigInt, SmallInt, TinyInt, Bit, Float, Real, Money, SmallMoney,
-        DateTime, SmallDateTime, Date, DateTime2, Time, Numeric, Decimal,
-        VarChar, NVarChar, Char, NChar, VarBinary, Binary, Text, NText, Image,
-        UniqueIdentifier, Unknown
+        Int,
+        BigInt,
+        SmallInt,
+        TinyInt,
+        Bit,
+        Float,
+        Real,
+        Money,
+        SmallMoney,
+        DateTime,
+        SmallDateTime,
+        Date,
+        DateTime2,
+        Time,
+        Numeric,
+        Decimal,
+        VarChar,
+        NVarChar,
+        Char,
+        NChar,
+        VarBinary,
+        Binary,
+        Text,
+        NText,
+        Image,
+        UniqueIdentifier,
+        Unknown
     };
     Kind kind = Kind::Int;
-    int length = 0;   ///< characters (or bytes for binary); -1 means max
+    int length = 0; ///< characters (or bytes for binary); -1 means max
     int precision = 0;
     int scale = 0;
 
@@ -48,10 +71,12 @@ struct Column {
     SqlType type;
     bool nullable = true;
     Column() = default;
-    Column(QString n, SqlType t, bool isNullable = true) : name(std::move(n)), type(t), nullable(isNullable) {}
+    Column(QString n, SqlType t, bool isNullable = true)
+        : name(std::move(n)), type(t), nullable(isNullable) {}
     /// Convenience: the type as T-SQL text; an unsupported text throws std::invalid_argument.
     Column(QString n, const QString& typeText, bool isNullable = true);
-    Column(QString n, const char* typeText, bool isNullable = true) : Column(std::move(n), QString::fromUtf8(typeText), isNullable) {}
+    Column(QString n, const char* typeText, bool isNullable = true)
+        : Column(std::move(n), QString::fromUtf8(typeText), isNullable) {}
 };
 
 using Row = QList<Value>;
@@ -118,13 +143,17 @@ struct Reply {
 
     /// A packet of the tabular-result type whose token stream is garbage.
     static Reply malformed();
-    static Reply dropConnection() { Reply r; r.drop = Drop::BeforeReply; return r; }
+    static Reply dropConnection() {
+        Reply r;
+        r.drop = Drop::BeforeReply;
+        return r;
+    }
 };
 
 /// One parameter of an RPC request.
 struct Parameter {
-    QString name;        ///< as sent, e.g. "@P1"; may be empty
-    QString typeText;    ///< the declared type, e.g. "int", "nvarchar(4000)", "varchar(max)"
+    QString name;     ///< as sent, e.g. "@P1"; may be empty
+    QString typeText; ///< the declared type, e.g. "int", "nvarchar(4000)", "varchar(max)"
     SqlType type;
     bool output = false; ///< the by-reference (OUTPUT) status flag
     Value value;         ///< null for NULL
@@ -148,15 +177,15 @@ struct LoginInfo {
 struct Request {
     enum class Kind { Login, Batch, Rpc, Attention, Transaction, Malformed };
     Kind kind = Kind::Batch;
-    int connection = 0;  ///< 1, 2, ... in the order the connections were accepted
+    int connection = 0; ///< 1, 2, ... in the order the connections were accepted
     /// Batch: its text. Rpc: the statement of sp_executesql, sp_prepexec and
     /// sp_prepare, and of the prepared statement sp_execute runs; else empty.
     /// Transaction: "BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION"...
     QString text;
-    QString rpcName;     ///< "sp_executesql" also when sent as procedure id 10
-    int procId = 0;      ///< the procedure id when sent by id, else 0
+    QString rpcName; ///< "sp_executesql" also when sent as procedure id 10
+    int procId = 0;  ///< the procedure id when sent by id, else 0
     QList<Parameter> parameters;
-    LoginInfo login;     ///< Login only
+    LoginInfo login; ///< Login only
     /// The transaction descriptor the request carried; 0 outside a transaction.
     quint64 transaction = 0;
 
@@ -187,7 +216,10 @@ struct Rule {
     static Rule regex(const QString& pattern, Reply reply);
     /// Any predicate over the request (login and attention requests never reach rules).
     static Rule when(std::function<bool(const Request&)> predicate, Reply reply);
-    Rule& oneShot() { once = true; return *this; }
+    Rule& oneShot() {
+        once = true;
+        return *this;
+    }
 };
 
 /// The scripted server. Rules are tried newest first, so a rule added later

@@ -24,20 +24,22 @@ namespace {
 
 std::atomic<bool> g_quit{false};
 
-extern "C" void onSignal(int) { g_quit = true; }
+extern "C" void onSignal(int) {
+    g_quit = true;
+}
 
-int usage(const char* why)
-{
-    std::fprintf(stderr, "tds_test_server: %s\n"
-                         "usage: tds_test_server --scenario FILE [--port N] [--log FILE] [--max-seconds N] [--ignore-stdin]\n",
-                 why);
+int usage(const char* why) {
+    std::fprintf(
+        stderr,
+        "tds_test_server: %s\n"
+        "usage: tds_test_server --scenario FILE [--port N] [--log FILE] [--max-seconds N] [--ignore-stdin]\n",
+        why);
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString scenarioPath, logPath;
     int port = 0;
@@ -82,7 +84,8 @@ int main(int argc, char** argv)
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return usage(qPrintable("cannot write " + logPath));
         server.setRequestObserver([&log, &logMutex](const ajustor::tds::Request& r) {
-            const QByteArray line = QJsonDocument(ajustor::tds::requestToJson(r)).toJson(QJsonDocument::Compact) + '\n';
+            const QByteArray line =
+                QJsonDocument(ajustor::tds::requestToJson(r)).toJson(QJsonDocument::Compact) + '\n';
             std::lock_guard lock(logMutex);
             log.write(line);
             log.flush();

@@ -2,16 +2,14 @@
 
 namespace ajustor::tds::wire {
 
-void writeDone(Writer& w, quint8 token, quint16 status, quint16 curCmd, quint64 count)
-{
+void writeDone(Writer& w, quint8 token, quint16 status, quint16 curCmd, quint64 count) {
     w.u8(token);
     w.u16(status);
     w.u16(curCmd);
     w.u64(count);
 }
 
-void writeMessage(Writer& w, bool error, const Message& m)
-{
+void writeMessage(Writer& w, bool error, const Message& m) {
     w.u8(error ? TokError : TokInfo);
     const qsizetype lenPos = w.size();
     w.u16(0);
@@ -25,8 +23,7 @@ void writeMessage(Writer& w, bool error, const Message& m)
     w.patchU16(lenPos, quint16(w.size() - lenPos - 2));
 }
 
-void writeColMetadata(Writer& w, const QList<Column>& columns)
-{
+void writeColMetadata(Writer& w, const QList<Column>& columns) {
     w.u8(TokColMetadata);
     w.u16(quint16(columns.size()));
     for (const Column& c : columns) {
@@ -38,22 +35,20 @@ void writeColMetadata(Writer& w, const QList<Column>& columns)
     }
 }
 
-void writeRow(Writer& w, const QList<Column>& columns, const Row& row)
-{
+void writeRow(Writer& w, const QList<Column>& columns, const Row& row) {
     w.u8(TokRow);
     static const Value null;
     for (qsizetype i = 0; i < columns.size(); ++i)
         writeValue(w, columns[i].type, i < row.size() ? row[i] : null);
 }
 
-void writeReturnStatus(Writer& w, qint32 status)
-{
+void writeReturnStatus(Writer& w, qint32 status) {
     w.u8(TokReturnStatus);
     w.u32(quint32(status));
 }
 
-void writeReturnValue(Writer& w, quint16 ordinal, const QString& name, const SqlType& type, const Value& value)
-{
+void writeReturnValue(Writer& w, quint16 ordinal, const QString& name, const SqlType& type,
+                      const Value& value) {
     w.u8(TokReturnValue);
     w.u16(ordinal);
     w.bVarChar(name);
@@ -64,8 +59,7 @@ void writeReturnValue(Writer& w, quint16 ordinal, const QString& name, const Sql
     writeValue(w, type, value);
 }
 
-void writeEnvChangeText(Writer& w, quint8 type, const QString& newValue, const QString& oldValue)
-{
+void writeEnvChangeText(Writer& w, quint8 type, const QString& newValue, const QString& oldValue) {
     w.u8(TokEnvChange);
     const qsizetype lenPos = w.size();
     w.u16(0);
@@ -75,8 +69,7 @@ void writeEnvChangeText(Writer& w, quint8 type, const QString& newValue, const Q
     w.patchU16(lenPos, quint16(w.size() - lenPos - 2));
 }
 
-void writeEnvChangeBytes(Writer& w, quint8 type, const QByteArray& newValue, const QByteArray& oldValue)
-{
+void writeEnvChangeBytes(Writer& w, quint8 type, const QByteArray& newValue, const QByteArray& oldValue) {
     w.u8(TokEnvChange);
     const qsizetype lenPos = w.size();
     w.u16(0);
@@ -88,24 +81,31 @@ void writeEnvChangeBytes(Writer& w, quint8 type, const QByteArray& newValue, con
     w.patchU16(lenPos, quint16(w.size() - lenPos - 2));
 }
 
-void writeLoginAck(Writer& w)
-{
+void writeLoginAck(Writer& w) {
     w.u8(TokLoginAck);
     const qsizetype lenPos = w.size();
     w.u16(0);
     w.u8(0x01); // T-SQL interface
     // TDS 7.4, sent most significant byte first.
-    w.u8(0x74); w.u8(0x00); w.u8(0x00); w.u8(0x04);
+    w.u8(0x74);
+    w.u8(0x00);
+    w.u8(0x00);
+    w.u8(0x04);
     w.bVarChar(QStringLiteral("Microsoft SQL Server"));
-    w.u8(15); w.u8(0); w.u8(0x07); w.u8(0xD0); // 15.0.2000
+    w.u8(15);
+    w.u8(0);
+    w.u8(0x07);
+    w.u8(0xD0); // 15.0.2000
     w.patchU16(lenPos, quint16(w.size() - lenPos - 2));
 }
 
-QByteArray preloginReply()
-{
+QByteArray preloginReply() {
     // Options: VERSION, ENCRYPTION, INSTOPT, THREADID, MARS; offsets are
     // big-endian and count from the start of the message.
-    struct Opt { quint8 token; QByteArray data; };
+    struct Opt {
+        quint8 token;
+        QByteArray data;
+    };
     const Opt opts[] = {
         {0x00, QByteArray("\x0F\x00\x07\xD0\x00\x00", 6)},
         {0x01, QByteArray("\x02", 1)}, // encryption not supported

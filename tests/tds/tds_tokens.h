@@ -13,7 +13,8 @@ void writeColMetadata(Writer& w, const QList<Column>& columns);
 /// A ROW token; missing trailing values are sent as NULL.
 void writeRow(Writer& w, const QList<Column>& columns, const Row& row);
 void writeReturnStatus(Writer& w, qint32 status);
-void writeReturnValue(Writer& w, quint16 ordinal, const QString& name, const SqlType& type, const Value& value);
+void writeReturnValue(Writer& w, quint16 ordinal, const QString& name, const SqlType& type,
+                      const Value& value);
 /// ENVCHANGE with text values (database, language, packet size).
 void writeEnvChangeText(Writer& w, quint8 type, const QString& newValue, const QString& oldValue);
 /// ENVCHANGE with byte values (collation, transaction descriptors).

@@ -14,30 +14,36 @@ namespace {
 
 // Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is undefined).
 const char16_t cp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-const QDate& epoch1900() { static const QDate d(1900, 1, 1); return d; }
-const QDate& epoch0001() { static const QDate d(1, 1, 1); return d; }
+const QDate& epoch1900() {
+    static const QDate d(1900, 1, 1);
+    return d;
+}
+const QDate& epoch0001() {
+    static const QDate d(1, 1, 1);
+    return d;
+}
 
-int timeBytes(int scale) { return scale <= 2 ? 3 : scale <= 4 ? 4 : 5; }
+int timeBytes(int scale) {
+    return scale <= 2 ? 3 : scale <= 4 ? 4 : 5;
+}
 
-quint64 pow10(int n)
-{
+quint64 pow10(int n) {
     quint64 v = 1;
     for (int i = 0; i < n; ++i)
         v *= 10;
     return v;
 }
 
-int numericBytes(int precision)
-{
+int numericBytes(int precision) {
     return precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
 }
 
-QDateTime toDateTime(const Value& v)
-{
+QDateTime toDateTime(const Value& v) {
     if (v.kind() == Value::Kind::Text) {
         const QString s = v.toText().trimmed();
         for (const char* f : {"yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
@@ -54,14 +60,14 @@ QDateTime toDateTime(const Value& v)
 }
 
 // The exact decimal digits of a value, as sign and integer scaled by 10^scale.
-bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& scaled)
-{
+bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& scaled) {
     // Whole numbers and currency need no text round trip.
     if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Currency) {
         const bool cur = v.kind() == Value::Kind::Currency;
         const qint64 x = cur ? v.toCurrency().scaled : v.toInt();
         negative = x < 0;
-        unsigned __int128 a = x < 0 ? static_cast<unsigned __int128>(-(x + 1)) + 1 : static_cast<unsigned __int128>(x);
+        unsigned __int128 a =
+            x < 0 ? static_cast<unsigned __int128>(-(x + 1)) + 1 : static_cast<unsigned __int128>(x);
         int have = cur ? 4 : 0;
         for (; have < scale; ++have)
             a *= 10;
@@ -107,16 +113,27 @@ bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& 
     }
     QString s;
     switch (v.kind()) {
-    case Value::Kind::Text: s = v.toText().trimmed(); break;
-    case Value::Kind::Integer: s = QString::number(v.toInt()); break;
-    case Value::Kind::Logical: s = v.toBool() ? QStringLiteral("1") : QStringLiteral("0"); break;
+    case Value::Kind::Text:
+        s = v.toText().trimmed();
+        break;
+    case Value::Kind::Integer:
+        s = QString::number(v.toInt());
+        break;
+    case Value::Kind::Logical:
+        s = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        break;
     case Value::Kind::Currency: {
         const qint64 c = v.toCurrency().scaled;
         const quint64 a = c < 0 ? quint64(-(c + 1)) + 1 : quint64(c);
-        s = QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 10000).arg(a % 10000, 4, 10, QLatin1Char('0'));
+        s = QStringLiteral("%1%2.%3")
+                .arg(c < 0 ? QStringLiteral("-") : QString())
+                .arg(a / 10000)
+                .arg(a % 10000, 4, 10, QLatin1Char('0'));
         break;
     }
-    default: s = QString::number(v.toDouble(), 'f', scale); break;
+    default:
+        s = QString::number(v.toDouble(), 'f', scale);
+        break;
     }
     negative = s.startsWith(QLatin1Char('-'));
     if (negative || s.startsWith(QLatin1Char('+')))
@@ -134,8 +151,7 @@ bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& 
     return true;
 }
 
-QString decimalText(bool negative, unsigned __int128 scaled, int scale)
-{
+QString decimalText(bool negative, unsigned __int128 scaled, int scale) {
     QString digits;
     do {
         digits.prepend(QChar(u'0' + int(scaled % 10)));
@@ -148,39 +164,34 @@ QString decimalText(bool negative, unsigned __int128 scaled, int scale)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
-void writeTimeUnits(Writer& w, const QTime& t, int scale)
-{
+void writeTimeUnits(Writer& w, const QTime& t, int scale) {
     const quint64 units = quint64(t.msecsSinceStartOfDay()) * pow10(scale) / 1000;
     for (int i = 0; i < timeBytes(scale); ++i)
         w.u8(quint8((units >> (8 * i)) & 0xFF));
 }
 
-void writeDays3(Writer& w, const QDate& d)
-{
+void writeDays3(Writer& w, const QDate& d) {
     const qint64 days = epoch0001().daysTo(d);
     w.u8(quint8(days & 0xFF));
     w.u8(quint8((days >> 8) & 0xFF));
     w.u8(quint8((days >> 16) & 0xFF));
 }
 
-QTime readTimeUnits(Reader& r, int scale)
-{
+QTime readTimeUnits(Reader& r, int scale) {
     quint64 units = 0;
     for (int i = 0; i < timeBytes(scale); ++i)
         units |= quint64(r.u8()) << (8 * i);
     return QTime(0, 0).addMSecs(int(units * 1000 / pow10(scale)));
 }
 
-QDate readDays3(Reader& r)
-{
+QDate readDays3(Reader& r) {
     qint64 days = r.u8();
     days |= qint64(r.u8()) << 8;
     days |= qint64(r.u8()) << 16;
     return epoch0001().addDays(days);
 }
 
-void writePlp(Writer& w, const QByteArray& data)
-{
+void writePlp(Writer& w, const QByteArray& data) {
     w.u64(quint64(data.size()));
     // Chunks keep the stream readable by clients that copy chunk by chunk.
     constexpr qsizetype chunk = 8000;
@@ -192,16 +203,14 @@ void writePlp(Writer& w, const QByteArray& data)
     w.u32(0);
 }
 
-QByteArray utf16Bytes(const QString& s)
-{
+QByteArray utf16Bytes(const QString& s) {
     QByteArray b;
     Writer w(b);
     w.utf16(s);
     return b;
 }
 
-QByteArray charBytes(const SqlType& t, const Value& v, bool wide)
-{
+QByteArray charBytes(const SqlType& t, const Value& v, bool wide) {
     if (v.kind() == Value::Kind::Text && !wide && t.kind != K::Char)
         return toCp1252(v.toText());
     QString s = v.toText();
@@ -210,14 +219,19 @@ QByteArray charBytes(const SqlType& t, const Value& v, bool wide)
     return wide ? utf16Bytes(s) : toCp1252(s);
 }
 
-bool isWide(K k) { return k == K::NVarChar || k == K::NChar || k == K::NText; }
-bool isCharKind(K k) { return k == K::VarChar || k == K::Char || k == K::Text || isWide(k); }
-bool isBinaryKind(K k) { return k == K::VarBinary || k == K::Binary || k == K::Image; }
+bool isWide(K k) {
+    return k == K::NVarChar || k == K::NChar || k == K::NText;
+}
+bool isCharKind(K k) {
+    return k == K::VarChar || k == K::Char || k == K::Text || isWide(k);
+}
+bool isBinaryKind(K k) {
+    return k == K::VarBinary || k == K::Binary || k == K::Image;
+}
 
 } // namespace
 
-void Writer::utf16(const QString& s)
-{
+void Writer::utf16(const QString& s) {
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
         out_.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
     } else {
@@ -226,22 +240,19 @@ void Writer::utf16(const QString& s)
     }
 }
 
-void Writer::bVarChar(const QString& s)
-{
+void Writer::bVarChar(const QString& s) {
     const QString t = s.left(255);
     u8(quint8(t.size()));
     utf16(t);
 }
 
-void Writer::usVarChar(const QString& s)
-{
+void Writer::usVarChar(const QString& s) {
     const QString t = s.left(65535);
     u16(quint16(t.size()));
     utf16(t);
 }
 
-QString Reader::utf16(qsizetype chars)
-{
+QString Reader::utf16(qsizetype chars) {
     if (!need(chars * 2))
         return {};
     QString s(chars, Qt::Uninitialized);
@@ -252,8 +263,7 @@ QString Reader::utf16(qsizetype chars)
     return s;
 }
 
-QByteArray toCp1252(const QString& s)
-{
+QByteArray toCp1252(const QString& s) {
     QByteArray b(s.size(), Qt::Uninitialized);
     char* out = b.data();
     const char16_t* in = reinterpret_cast<const char16_t*>(s.constData());
@@ -281,8 +291,7 @@ QByteArray toCp1252(const QString& s)
     return b;
 }
 
-QString fromCp1252(const QByteArray& b)
-{
+QString fromCp1252(const QByteArray& b) {
     QString s(b.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(s.data());
     for (qsizetype i = 0; i < b.size(); ++i) {
@@ -292,29 +301,68 @@ QString fromCp1252(const QByteArray& b)
     return s;
 }
 
-void dateTimeParts(const QDateTime& dt, qint32& days, quint32& ticks)
-{
+void dateTimeParts(const QDateTime& dt, qint32& days, quint32& ticks) {
     days = qint32(epoch1900().daysTo(dt.date()));
     ticks = quint32((qint64(dt.time().msecsSinceStartOfDay()) * 3 + 5) / 10);
 }
 
-void writeTypeInfo(Writer& w, const SqlType& t)
-{
+void writeTypeInfo(Writer& w, const SqlType& t) {
     switch (t.kind) {
-    case K::TinyInt: w.u8(0x26); w.u8(1); break;
-    case K::SmallInt: w.u8(0x26); w.u8(2); break;
-    case K::Int: w.u8(0x26); w.u8(4); break;
-    case K::BigInt: w.u8(0x26); w.u8(8); break;
-    case K::Bit: w.u8(0x68); w.u8(1); break;
-    case K::Real: w.u8(0x6D); w.u8(4); break;
-    case K::Float: w.u8(0x6D); w.u8(8); break;
-    case K::SmallMoney: w.u8(0x6E); w.u8(4); break;
-    case K::Money: w.u8(0x6E); w.u8(8); break;
-    case K::SmallDateTime: w.u8(0x6F); w.u8(4); break;
-    case K::DateTime: w.u8(0x6F); w.u8(8); break;
-    case K::Date: w.u8(0x28); break;
-    case K::Time: w.u8(0x29); w.u8(quint8(t.scale)); break;
-    case K::DateTime2: w.u8(0x2A); w.u8(quint8(t.scale)); break;
+    case K::TinyInt:
+        w.u8(0x26);
+        w.u8(1);
+        break;
+    case K::SmallInt:
+        w.u8(0x26);
+        w.u8(2);
+        break;
+    case K::Int:
+        w.u8(0x26);
+        w.u8(4);
+        break;
+    case K::BigInt:
+        w.u8(0x26);
+        w.u8(8);
+        break;
+    case K::Bit:
+        w.u8(0x68);
+        w.u8(1);
+        break;
+    case K::Real:
+        w.u8(0x6D);
+        w.u8(4);
+        break;
+    case K::Float:
+        w.u8(0x6D);
+        w.u8(8);
+        break;
+    case K::SmallMoney:
+        w.u8(0x6E);
+        w.u8(4);
+        break;
+    case K::Money:
+        w.u8(0x6E);
+        w.u8(8);
+        break;
+    case K::SmallDateTime:
+        w.u8(0x6F);
+        w.u8(4);
+        break;
+    case K::DateTime:
+        w.u8(0x6F);
+        w.u8(8);
+        break;
+    case K::Date:
+        w.u8(0x28);
+        break;
+    case K::Time:
+        w.u8(0x29);
+        w.u8(quint8(t.scale));
+        break;
+    case K::DateTime2:
+        w.u8(0x2A);
+        w.u8(quint8(t.scale));
+        break;
     case K::Numeric:
     case K::Decimal:
         w.u8(t.kind == K::Numeric ? 0x6C : 0x6A);
@@ -322,7 +370,10 @@ void writeTypeInfo(Writer& w, const SqlType& t)
         w.u8(quint8(t.precision));
         w.u8(quint8(t.scale));
         break;
-    case K::UniqueIdentifier: w.u8(0x24); w.u8(16); break;
+    case K::UniqueIdentifier:
+        w.u8(0x24);
+        w.u8(16);
+        break;
     case K::VarChar:
     case K::Char:
     case K::Text:
@@ -343,12 +394,14 @@ void writeTypeInfo(Writer& w, const SqlType& t)
         w.u8(t.kind == K::Binary ? 0xAD : 0xA5);
         w.u16((t.isMax() || t.kind == K::Image) ? 0xFFFF : quint16(t.length));
         break;
-    case K::Unknown: w.u8(0x26); w.u8(4); break;
+    case K::Unknown:
+        w.u8(0x26);
+        w.u8(4);
+        break;
     }
 }
 
-void writeValue(Writer& w, const SqlType& t, const Value& v)
-{
+void writeValue(Writer& w, const SqlType& t, const Value& v) {
     const bool null = v.isNull();
     switch (t.kind) {
     case K::TinyInt:
@@ -357,7 +410,10 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
     case K::BigInt:
     case K::Unknown: {
         const int n = t.kind == K::TinyInt ? 1 : t.kind == K::SmallInt ? 2 : t.kind == K::BigInt ? 8 : 4;
-        if (null) { w.u8(0); return; }
+        if (null) {
+            w.u8(0);
+            return;
+        }
         w.u8(quint8(n));
         const quint64 x = quint64(v.toInt());
         for (int i = 0; i < n; ++i)
@@ -365,13 +421,19 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
         return;
     }
     case K::Bit:
-        if (null) { w.u8(0); return; }
+        if (null) {
+            w.u8(0);
+            return;
+        }
         w.u8(1);
         w.u8(v.toBool() ? 1 : 0);
         return;
     case K::Real:
     case K::Float: {
-        if (null) { w.u8(0); return; }
+        if (null) {
+            w.u8(0);
+            return;
+        }
         if (t.kind == K::Real) {
             const float f = float(v.toDouble());
             quint32 bits;
@@ -389,7 +451,10 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
     }
     case K::SmallMoney:
     case K::Money: {
-        if (null) { w.u8(0); return; }
+        if (null) {
+            w.u8(0);
+            return;
+        }
         const qint64 c = v.toCurrency().scaled;
         if (t.kind == K::SmallMoney) {
             w.u8(4);
@@ -404,7 +469,10 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
     case K::SmallDateTime:
     case K::DateTime: {
         const QDateTime dt = null ? QDateTime() : toDateTime(v);
-        if (!dt.isValid()) { w.u8(0); return; }
+        if (!dt.isValid()) {
+            w.u8(0);
+            return;
+        }
         if (t.kind == K::SmallDateTime) {
             w.u8(4);
             w.u16(quint16(epoch1900().daysTo(dt.date())));
@@ -421,7 +489,10 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
     }
     case K::Date: {
         const QDateTime dt = null ? QDateTime() : toDateTime(v);
-        if (!dt.isValid()) { w.u8(0); return; }
+        if (!dt.isValid()) {
+            w.u8(0);
+            return;
+        }
         w.u8(3);
         writeDays3(w, dt.date());
         return;
@@ -433,7 +504,10 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
             dt = QDateTime(QDate(1900, 1, 1), QTime::fromString(v.toText().trimmed(), Qt::ISODateWithMs));
         else if (!null)
             dt = toDateTime(v);
-        if (!dt.isValid()) { w.u8(0); return; }
+        if (!dt.isValid()) {
+            w.u8(0);
+            return;
+        }
         w.u8(quint8(timeBytes(t.scale) + (t.kind == K::DateTime2 ? 3 : 0)));
         writeTimeUnits(w, dt.time(), t.scale);
         if (t.kind == K::DateTime2)
@@ -444,7 +518,10 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
     case K::Decimal: {
         bool negative = false;
         unsigned __int128 scaled = 0;
-        if (null || !decimalParts(v, t.scale, negative, scaled)) { w.u8(0); return; }
+        if (null || !decimalParts(v, t.scale, negative, scaled)) {
+            w.u8(0);
+            return;
+        }
         const int n = numericBytes(t.precision);
         w.u8(quint8(n));
         w.u8(negative && scaled != 0 ? 0 : 1);
@@ -453,23 +530,32 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
         return;
     }
     case K::UniqueIdentifier: {
-        if (null) { w.u8(0); return; }
-        const QByteArray hex = v.toText().remove(QLatin1Char('-')).remove(QLatin1Char('{')).remove(QLatin1Char('}')).toLatin1();
+        if (null) {
+            w.u8(0);
+            return;
+        }
+        const QByteArray hex =
+            v.toText().remove(QLatin1Char('-')).remove(QLatin1Char('{')).remove(QLatin1Char('}')).toLatin1();
         QByteArray raw = QByteArray::fromHex(hex).leftJustified(16, '\0', true);
         // The first three groups are little-endian on the wire.
-        std::swap(raw[0], raw[3]); std::swap(raw[1], raw[2]);
-        std::swap(raw[4], raw[5]); std::swap(raw[6], raw[7]);
+        std::swap(raw[0], raw[3]);
+        std::swap(raw[1], raw[2]);
+        std::swap(raw[4], raw[5]);
+        std::swap(raw[6], raw[7]);
         w.u8(16);
         w.bytes(raw);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     // Character and binary types.
     const bool max = t.isMax() || t.kind == K::Text || t.kind == K::NText || t.kind == K::Image;
     if (null) {
-        if (max) w.u64(~quint64(0));
-        else w.u16(0xFFFF);
+        if (max)
+            w.u64(~quint64(0));
+        else
+            w.u16(0xFFFF);
         return;
     }
     QByteArray data;
@@ -488,8 +574,7 @@ void writeValue(Writer& w, const SqlType& t, const Value& v)
     }
 }
 
-bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value)
-{
+bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value) {
     const quint8 code = r.u8();
     value = Value();
     type = SqlType{};
@@ -535,56 +620,125 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value)
         } else {
             const qint32 days = qint32(r.u32());
             const quint32 ticks = r.u32();
-            value = Value(QDateTime(epoch1900().addDays(days), QTime(0, 0).addMSecs(int((qint64(ticks) * 10 + 1) / 3))));
+            value = Value(QDateTime(epoch1900().addDays(days),
+                                    QTime(0, 0).addMSecs(int((qint64(ticks) * 10 + 1) / 3))));
         }
     };
 
     switch (code) {
-    case 0x1F: typeText = QStringLiteral("null"); type.kind = K::Unknown; return r.ok();
-    case 0x30: fixedInt(1, K::TinyInt); break;
-    case 0x34: fixedInt(2, K::SmallInt); break;
-    case 0x38: fixedInt(4, K::Int); break;
-    case 0x7F: fixedInt(8, K::BigInt); break;
-    case 0x32: type.kind = K::Bit; value = Value(r.u8() != 0); break;
-    case 0x3B: type.kind = K::Real; readFloat(4); break;
-    case 0x3E: type.kind = K::Float; readFloat(8); break;
-    case 0x7A: type.kind = K::SmallMoney; readMoney(4); break;
-    case 0x3C: type.kind = K::Money; readMoney(8); break;
-    case 0x3A: type.kind = K::SmallDateTime; readDateTime(4); break;
-    case 0x3D: type.kind = K::DateTime; readDateTime(8); break;
-    case 0x26: case 0x68: case 0x6D: case 0x6E: case 0x6F: case 0x24: {
+    case 0x1F:
+        typeText = QStringLiteral("null");
+        type.kind = K::Unknown;
+        return r.ok();
+    case 0x30:
+        fixedInt(1, K::TinyInt);
+        break;
+    case 0x34:
+        fixedInt(2, K::SmallInt);
+        break;
+    case 0x38:
+        fixedInt(4, K::Int);
+        break;
+    case 0x7F:
+        fixedInt(8, K::BigInt);
+        break;
+    case 0x32:
+        type.kind = K::Bit;
+        value = Value(r.u8() != 0);
+        break;
+    case 0x3B:
+        type.kind = K::Real;
+        readFloat(4);
+        break;
+    case 0x3E:
+        type.kind = K::Float;
+        readFloat(8);
+        break;
+    case 0x7A:
+        type.kind = K::SmallMoney;
+        readMoney(4);
+        break;
+    case 0x3C:
+        type.kind = K::Money;
+        readMoney(8);
+        break;
+    case 0x3A:
+        type.kind = K::SmallDateTime;
+        readDateTime(4);
+        break;
+    case 0x3D:
+        type.kind = K::DateTime;
+        readDateTime(8);
+        break;
+    case 0x26:
+    case 0x68:
+    case 0x6D:
+    case 0x6E:
+    case 0x6F:
+    case 0x24: {
         const quint8 maxLen = r.u8();
         switch (code) {
-        case 0x26: type.kind = maxLen == 1 ? K::TinyInt : maxLen == 2 ? K::SmallInt : maxLen == 8 ? K::BigInt : K::Int; break;
-        case 0x68: type.kind = K::Bit; break;
-        case 0x6D: type.kind = maxLen == 4 ? K::Real : K::Float; break;
-        case 0x6E: type.kind = maxLen == 4 ? K::SmallMoney : K::Money; break;
-        case 0x6F: type.kind = maxLen == 4 ? K::SmallDateTime : K::DateTime; break;
-        default: type.kind = K::UniqueIdentifier; break;
+        case 0x26:
+            type.kind = maxLen == 1   ? K::TinyInt
+                        : maxLen == 2 ? K::SmallInt
+                        : maxLen == 8 ? K::BigInt
+                                      : K::Int;
+            break;
+        case 0x68:
+            type.kind = K::Bit;
+            break;
+        case 0x6D:
+            type.kind = maxLen == 4 ? K::Real : K::Float;
+            break;
+        case 0x6E:
+            type.kind = maxLen == 4 ? K::SmallMoney : K::Money;
+            break;
+        case 0x6F:
+            type.kind = maxLen == 4 ? K::SmallDateTime : K::DateTime;
+            break;
+        default:
+            type.kind = K::UniqueIdentifier;
+            break;
         }
         const quint8 len = r.u8();
         if (len == 0)
             break;
         switch (code) {
-        case 0x26: fixedInt(len, type.kind); break;
-        case 0x68: value = Value(r.u8() != 0); break;
-        case 0x6D: readFloat(len); break;
-        case 0x6E: readMoney(len); break;
-        case 0x6F: readDateTime(len); break;
+        case 0x26:
+            fixedInt(len, type.kind);
+            break;
+        case 0x68:
+            value = Value(r.u8() != 0);
+            break;
+        case 0x6D:
+            readFloat(len);
+            break;
+        case 0x6E:
+            readMoney(len);
+            break;
+        case 0x6F:
+            readDateTime(len);
+            break;
         default: {
             QByteArray raw = r.bytes(len);
             if (raw.size() == 16) {
-                std::swap(raw[0], raw[3]); std::swap(raw[1], raw[2]);
-                std::swap(raw[4], raw[5]); std::swap(raw[6], raw[7]);
+                std::swap(raw[0], raw[3]);
+                std::swap(raw[1], raw[2]);
+                std::swap(raw[4], raw[5]);
+                std::swap(raw[6], raw[7]);
                 const QByteArray h = raw.toHex().toUpper();
-                value = Value(QString::fromLatin1(h.left(8) + '-' + h.mid(8, 4) + '-' + h.mid(12, 4) + '-' + h.mid(16, 4) + '-' + h.mid(20)));
+                value = Value(QString::fromLatin1(h.left(8) + '-' + h.mid(8, 4) + '-' + h.mid(12, 4) + '-' +
+                                                  h.mid(16, 4) + '-' + h.mid(20)));
             }
             break;
         }
         }
         break;
     }
-    case 0x6A: case 0x6C: case 0x37: case 0x3F: {
+    case 0x6A:
+    case 0x6C:
+    case 0x37:
+    case 0x3F: {
         r.u8(); // maximum length
         type.kind = (code == 0x6C || code == 0x3F) ? K::Numeric : K::Decimal;
         type.precision = r.u8();
@@ -611,7 +765,9 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value)
             r.skip(len);
         break;
     }
-    case 0x29: case 0x2A: case 0x2B: {
+    case 0x29:
+    case 0x2A:
+    case 0x2B: {
         type.scale = r.u8();
         if (type.scale > 7)
             return false;
@@ -634,19 +790,36 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value)
         }
         break;
     }
-    case 0xA5: case 0xA7: case 0xAD: case 0xAF: case 0xE7: case 0xEF: {
+    case 0xA5:
+    case 0xA7:
+    case 0xAD:
+    case 0xAF:
+    case 0xE7:
+    case 0xEF: {
         const quint16 maxLen = r.u16();
         const bool wide = code == 0xE7 || code == 0xEF;
         const bool isChar = wide || code == 0xA7 || code == 0xAF;
         if (isChar)
             r.skip(5); // collation
         switch (code) {
-        case 0xA5: type.kind = K::VarBinary; break;
-        case 0xA7: type.kind = K::VarChar; break;
-        case 0xAD: type.kind = K::Binary; break;
-        case 0xAF: type.kind = K::Char; break;
-        case 0xE7: type.kind = K::NVarChar; break;
-        default: type.kind = K::NChar; break;
+        case 0xA5:
+            type.kind = K::VarBinary;
+            break;
+        case 0xA7:
+            type.kind = K::VarChar;
+            break;
+        case 0xAD:
+            type.kind = K::Binary;
+            break;
+        case 0xAF:
+            type.kind = K::Char;
+            break;
+        case 0xE7:
+            type.kind = K::NVarChar;
+            break;
+        default:
+            type.kind = K::NChar;
+            break;
         }
         QByteArray data;
         bool isNull = false;
@@ -685,7 +858,9 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value)
         }
         break;
     }
-    case 0x23: case 0x63: case 0x22: {
+    case 0x23:
+    case 0x63:
+    case 0x22: {
         r.u32(); // maximum length
         type.kind = code == 0x23 ? K::Text : code == 0x63 ? K::NText : K::Image;
         if (code != 0x22)

@@ -51,9 +51,22 @@ class Writer {
 public:
     explicit Writer(QByteArray& out) : out_(out) {}
     void u8(quint8 v) { out_.append(static_cast<char>(v)); }
-    void u16(quint16 v) { char b[2] = {char(v & 0xFF), char(v >> 8)}; out_.append(b, 2); }
-    void u32(quint32 v) { char b[4]; for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * i)) & 0xFF); out_.append(b, 4); }
-    void u64(quint64 v) { char b[8]; for (int i = 0; i < 8; ++i) b[i] = char((v >> (8 * i)) & 0xFF); out_.append(b, 8); }
+    void u16(quint16 v) {
+        char b[2] = {char(v & 0xFF), char(v >> 8)};
+        out_.append(b, 2);
+    }
+    void u32(quint32 v) {
+        char b[4];
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (8 * i)) & 0xFF);
+        out_.append(b, 4);
+    }
+    void u64(quint64 v) {
+        char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = char((v >> (8 * i)) & 0xFF);
+        out_.append(b, 8);
+    }
     void bytes(const char* p, qsizetype n) { out_.append(p, n); }
     void bytes(const QByteArray& b) { out_.append(b); }
     /// UTF-16LE code units, no length.
@@ -64,7 +77,10 @@ public:
     void usVarChar(const QString& s);
     qsizetype size() const { return out_.size(); }
     /// Overwrites two bytes at pos (for token lengths known afterwards).
-    void patchU16(qsizetype pos, quint16 v) { out_[pos] = char(v & 0xFF); out_[pos + 1] = char(v >> 8); }
+    void patchU16(qsizetype pos, quint16 v) {
+        out_[pos] = char(v & 0xFF);
+        out_[pos + 1] = char(v >> 8);
+    }
     QByteArray& buffer() { return out_; }
 
 private:
@@ -79,20 +95,68 @@ public:
     bool atEnd() const { return pos_ >= n_; }
     qsizetype pos() const { return pos_; }
     qsizetype remaining() const { return n_ - pos_; }
-    void seek(qsizetype pos) { if (pos < 0 || pos > n_) ok_ = false; else pos_ = pos; }
-    bool skip(qsizetype n) { if (!need(n)) return false; pos_ += n; return true; }
-    quint8 u8() { if (!need(1)) return 0; return static_cast<quint8>(p_[pos_++]); }
-    quint16 u16() { if (!need(2)) return 0; quint16 v = quint16(uchar(p_[pos_]) | (uchar(p_[pos_ + 1]) << 8)); pos_ += 2; return v; }
-    quint32 u32() { if (!need(4)) return 0; quint32 v = 0; for (int i = 3; i >= 0; --i) v = (v << 8) | uchar(p_[pos_ + i]); pos_ += 4; return v; }
-    quint64 u64() { if (!need(8)) return 0; quint64 v = 0; for (int i = 7; i >= 0; --i) v = (v << 8) | uchar(p_[pos_ + i]); pos_ += 8; return v; }
-    QByteArray bytes(qsizetype n) { if (n < 0 || !need(n)) return {}; QByteArray b(p_ + pos_, n); pos_ += n; return b; }
+    void seek(qsizetype pos) {
+        if (pos < 0 || pos > n_)
+            ok_ = false;
+        else
+            pos_ = pos;
+    }
+    bool skip(qsizetype n) {
+        if (!need(n))
+            return false;
+        pos_ += n;
+        return true;
+    }
+    quint8 u8() {
+        if (!need(1))
+            return 0;
+        return static_cast<quint8>(p_[pos_++]);
+    }
+    quint16 u16() {
+        if (!need(2))
+            return 0;
+        quint16 v = quint16(uchar(p_[pos_]) | (uchar(p_[pos_ + 1]) << 8));
+        pos_ += 2;
+        return v;
+    }
+    quint32 u32() {
+        if (!need(4))
+            return 0;
+        quint32 v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | uchar(p_[pos_ + i]);
+        pos_ += 4;
+        return v;
+    }
+    quint64 u64() {
+        if (!need(8))
+            return 0;
+        quint64 v = 0;
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | uchar(p_[pos_ + i]);
+        pos_ += 8;
+        return v;
+    }
+    QByteArray bytes(qsizetype n) {
+        if (n < 0 || !need(n))
+            return {};
+        QByteArray b(p_ + pos_, n);
+        pos_ += n;
+        return b;
+    }
     /// n UTF-16 code units.
     QString utf16(qsizetype chars);
     QString bVarChar() { return utf16(u8()); }
     QString usVarChar() { return utf16(u16()); }
 
 private:
-    bool need(qsizetype n) { if (!ok_ || n > n_ - pos_) { ok_ = false; return false; } return true; }
+    bool need(qsizetype n) {
+        if (!ok_ || n > n_ - pos_) {
+            ok_ = false;
+            return false;
+        }
+        return true;
+    }
     const char* p_;
     qsizetype n_;
     qsizetype pos_;
