@@ -152,7 +152,7 @@ struct Reply {
 
 /// One parameter of an RPC request.
 struct Parameter {
-    QString name;     ///< as sent, e.g. "@P1"; may be empty
+    QString name;     ///< as sent; FreeTDS sends bound values unnamed (see boundParameters())
     QString typeText; ///< the declared type, e.g. "int", "nvarchar(4000)", "varchar(max)"
     SqlType type;
     bool output = false; ///< the by-reference (OUTPUT) status flag
@@ -184,6 +184,8 @@ struct Request {
     QString text;
     QString rpcName; ///< "sp_executesql" also when sent as procedure id 10
     int procId = 0;  ///< the procedure id when sent by id, else 0
+    /// All parameters as sent: for sp_executesql [0] is the statement and [1]
+    /// its declaration ("@P1 INT,..."), then come the bound values.
     QList<Parameter> parameters;
     LoginInfo login; ///< Login only
     /// The transaction descriptor the request carried; 0 outside a transaction.
@@ -191,8 +193,6 @@ struct Request {
 
     /// The parameter of that name (case-insensitive), also among the names
     /// boundParameters() gives; nullopt when absent.
-    /// All parameters as sent: for sp_executesql [0] is the statement and [1]
-    /// its declaration ("@P1 INT,..."), then come the bound values.
     std::optional<Parameter> parameter(const QString& name) const;
     /// The parameters the client bound: those after the statement, its
     /// declaration and the handle of sp_executesql, sp_prepexec, sp_prepare
