@@ -11,6 +11,9 @@
 #include "shell/core/globalnames.h"
 #include "shell/core/helpers.h"
 #include "shell/core/msgbox.h"
+#include "ui/framework/cbuttonimage.h"
+#include "ui/framework/clabel.h"
+#include "ui/framework/hyperlinklabel.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,10 +24,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <deque>
@@ -137,10 +138,10 @@ bool MainWindow::Init() {
 
     // The pictures live under the system folder, known only now.
     setWindowIcon(QIcon(iconPath(QStringLiteral("vantrel.ico"))));
-    for (QPushButton* b : findChildren<QPushButton*>()) {
+    for (cbuttonimage* b : findChildren<cbuttonimage*>()) {
         const QString image = b->property("Picture").toString();
         if (!image.isEmpty())
-            b->setIcon(QIcon(iconPath(image)));
+            b->setPicture(iconPath(image));
     }
     for (QLabel* l : findChildren<QLabel*>()) {
         const QString image = l->property("Picture").toString();
@@ -148,6 +149,7 @@ bool MainWindow::Init() {
             l->setPixmap(QPixmap(iconPath(image)));
     }
 
+    lblSaibaMais_->changeforecolor(QStringLiteral("26, 79, 156"));
     resize(918, 672);
     RefreshList();
     return true;
@@ -296,16 +298,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     cform::closeEvent(event);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lblSaibaMais_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        lblSaibaMais_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        SaibaMais();
-        return true;
-    }
-    return cform::eventFilter(watched, event);
-}
-
 void MainWindow::RefreshList() {
     if (!model_)
         return;
@@ -345,10 +337,8 @@ void MainWindow::buildControls() {
     const auto captionRow = [&](const QString& captionName, const QString& caption,
                                 const QString& valueName) {
         auto* row = new QHBoxLayout;
-        auto* c = new QLabel(caption, this);
-        c->setObjectName(captionName);
-        auto* v = new QLabel(this);
-        v->setObjectName(valueName);
+        auto* c = new clabel(this, captionName, caption);
+        auto* v = new clabel(this, valueName);
         QFont bold = v->font();
         bold.setBold(true);
         v->setFont(bold);
@@ -389,8 +379,7 @@ void MainWindow::buildControls() {
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    auto* heading = new QLabel(QStringLiteral("Objetos com Problemas"), this);
-    heading->setObjectName(QStringLiteral("lblObjetos"));
+    auto* heading = new clabel(this, QStringLiteral("lblObjetos"), QStringLiteral("Objetos com Problemas"));
     left->addWidget(heading);
     grdErros_ = new QTableView(this);
     grdErros_->setObjectName(QStringLiteral("grdErros"));
@@ -426,8 +415,7 @@ void MainWindow::buildControls() {
 
     auto* right = new QVBoxLayout;
     const auto box = [&](const QString& labelName, const QString& caption, const QString& boxName) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(labelName);
+        auto* l = new clabel(this, labelName, caption);
         auto* e = new QPlainTextEdit(this);
         e->setObjectName(boxName);
         e->setReadOnly(true);
@@ -452,40 +440,34 @@ void MainWindow::buildControls() {
     rule(2);
 
     auto* footer = new QHBoxLayout;
-    const auto button = [&](const QString& name, const QString& caption, const QString& image) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
+    const auto button = [&](const QString& name, const QString& caption, const QString& image, int width) {
+        auto* b = new cbuttonimage(this, name);
+        b->setCaption(caption);
         b->setProperty("Picture", image);
-        b->setIconSize(QSize(32, 32));
-        b->setMinimumHeight(44);
+        b->setFixedSize(width, 44);
         footer->addWidget(b);
         return b;
     };
-    QPushButton* run =
+    cbuttonimage* run =
         button(QStringLiteral("cmdCompatibilizar"), QStringLiteral("Compatibilizar Banco de Dados"),
-               QStringLiteral("atualizar.png"));
-    run->setToolTip(run->text());
-    QPushButton* exportButton =
-        button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"), QStringLiteral("export.png"));
-    lblSaibaMais_ = new QLabel(this);
-    lblSaibaMais_->setObjectName(QStringLiteral("lblSaibaMais"));
-    lblSaibaMais_->setText(kSaibaMais);
-    lblSaibaMais_->setCursor(Qt::PointingHandCursor);
-    QFont link = lblSaibaMais_->font();
-    link.setUnderline(true);
-    lblSaibaMais_->setFont(link);
-    lblSaibaMais_->setStyleSheet(QStringLiteral("color: #1a4f9c;"));
-    lblSaibaMais_->installEventFilter(this);
+               QStringLiteral("atualizar.png"), 250);
+    run->setToolTip(run->caption());
+    cbuttonimage* exportButton = button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"),
+                                        QStringLiteral("export.png"), 150);
+    lblSaibaMais_ = new hyperlinklabel(this, QStringLiteral("lblSaibaMais"), kSaibaMais);
+    lblSaibaMais_->on.Click = [this] { SaibaMais(); };
+    footer->addSpacing(12);
     footer->addWidget(lblSaibaMais_);
     footer->addStretch();
-    QPushButton* exit = button(QStringLiteral("cmdSair"), QStringLiteral("Sair"), QStringLiteral("exit.png"));
+    cbuttonimage* exit =
+        button(QStringLiteral("cmdSair"), QStringLiteral("Sair"), QStringLiteral("exit.png"), 110);
     root->addLayout(footer);
     rule(3);
     band(2);
 
-    connect(run, &QPushButton::clicked, this, [this] { Compatibilizar(); });
-    connect(exportButton, &QPushButton::clicked, this, [this] { ExportarLog(); });
-    connect(exit, &QPushButton::clicked, this, [this] { Sair(); });
+    connect(run, &cbuttonimage::clicked, this, [this] { Compatibilizar(); });
+    connect(exportButton, &cbuttonimage::clicked, this, [this] { ExportarLog(); });
+    connect(exit, &cbuttonimage::clicked, this, [this] { Sair(); });
 }
 
 } // namespace ajustor

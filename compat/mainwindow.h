@@ -16,12 +16,12 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QTableView;
 
 namespace ajustor {
 
 class ProblemListModel;
+class hyperlinklabel;
 
 class MainWindow : public cform, public AppContext {
     Q_OBJECT
@@ -76,7 +76,6 @@ public:
     void RefreshList();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     /// Closed by the system instead of "Sair": the same way out.
     void closeEvent(QCloseEvent* event) override;
 
@@ -103,7 +102,7 @@ private:
     ProblemListModel* model_ = nullptr;
     QPlainTextEdit* edtConteudo_ = nullptr;
     QPlainTextEdit* edtDescricao_ = nullptr;
-    QLabel* lblSaibaMais_ = nullptr;
+    hyperlinklabel* lblSaibaMais_ = nullptr;
     QLabel* imgDetalhe_ = nullptr;
 };
 

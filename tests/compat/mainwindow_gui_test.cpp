@@ -7,6 +7,8 @@
 #include "compat/compatibilizer.h"
 #include "shell/core/cursor.h"
 #include "tests/support/grab.h"
+#include "ui/framework/cbuttonimage.h"
+#include "ui/framework/hyperlinklabel.h"
 #include "ui/messages/cmsgbox.h"
 #include "ui/messages/cprogressdialognew.h"
 #include "ui/messages/cwindowsnew.h"
@@ -16,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -69,6 +70,8 @@ protected:
     }
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    /// A user clicks an image button on its caption.
+    void press(const char* button) { click(control<cbuttonimage>(button)->label()); }
 
     void runWithProblems() {
         server.on(compatibilizationBatch(), Reply{RowCount{2}});
@@ -87,7 +90,7 @@ protected:
                            "create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'Não'",
                            "tr_pedido -- Incorrect syntax near '30002'."}}}});
         box.answer(IDYES);
-        click(control<QPushButton>("cmdCompatibilizar"));
+        press("cmdCompatibilizar");
     }
 };
 
@@ -124,10 +127,11 @@ TEST_F(MainWindowGui, ControlsAndCaptions) {
         {"cmdExportar", "Exportar Log"},
         {"cmdSair", "Sair"}};
     for (const auto& [name, text] : buttons) {
-        EXPECT_EQ(control<QPushButton>(name)->text(), text);
-        EXPECT_TRUE(control<QPushButton>(name)->isEnabled());
+        EXPECT_EQ(control<cbuttonimage>(name)->caption(), text);
+        EXPECT_TRUE(control<cbuttonimage>(name)->isEnabled());
     }
-    EXPECT_EQ(control<QPushButton>("cmdCompatibilizar")->toolTip(), "Compatibilizar Banco de Dados");
+    EXPECT_EQ(control<cbuttonimage>("cmdCompatibilizar")->toolTip(), "Compatibilizar Banco de Dados");
+    EXPECT_NE(control<hyperlinklabel>("lblSaibaMais"), nullptr);
 
     auto* grid = control<QTableView>("grdErros");
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Schema");
@@ -205,7 +209,7 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     const QString path = dir.filePath("erros.LOG");
     // Nothing to save before a run.
     window->queueFileChoice(path);
-    click(control<QPushButton>("cmdExportar"));
+    press("cmdExportar");
     EXPECT_EQ(messages(), QStringList{"Não há informações a serem salvas !"});
     EXPECT_FALSE(QFile::exists(path));
     MainWindow::clearFileChoices();
@@ -213,7 +217,7 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     runWithProblems();
     box.clear();
     MainWindow::queueFileChoice(QString()); // the chooser cancelled
-    click(control<QPushButton>("cmdExportar"));
+    press("cmdExportar");
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(messages().isEmpty());
 
@@ -222,7 +226,7 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     old.write(QByteArray(100000, 'x'));
     old.close();
     MainWindow::queueFileChoice(path);
-    click(control<QPushButton>("cmdExportar"));
+    press("cmdExportar");
     EXPECT_TRUE(messages().isEmpty());
 
     const QByteArray rule = QByteArray(164, '-') + "\r\n\r\n";
@@ -244,19 +248,19 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
 
     // A typed name without extension gets ".LOG".
     MainWindow::queueFileChoice(dir.filePath("sem_extensao"));
-    click(control<QPushButton>("cmdExportar"));
+    press("cmdExportar");
     EXPECT_EQ(readFile(dir.filePath("sem_extensao.LOG")), expected);
 
     // A folder that cannot be written: the user is told, nothing is claimed.
     MainWindow::queueFileChoice(dir.filePath("nao/existe/erros.LOG"));
-    click(control<QPushButton>("cmdExportar"));
+    press("cmdExportar");
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(box.shown()[0].dialogType, 16);
 }
 
 TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection) {
     ASSERT_TRUE(window->Data()->Connection.isOpen());
-    click(control<QPushButton>("cmdSair"));
+    press("cmdSair");
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->Data()->Connection.isOpen());
     EXPECT_EQ(Ajustor(), nullptr);
