@@ -4,8 +4,7 @@ namespace ajustor::platform {
 
 namespace {
 
-QByteArray stripEol(const QByteArray& line)
-{
+QByteArray stripEol(const QByteArray& line) {
     qsizetype n = line.size();
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
         --n;
@@ -13,8 +12,7 @@ QByteArray stripEol(const QByteArray& line)
 }
 
 // "[name]" -> name, trimmed; nullopt for any other line.
-std::optional<QString> sectionName(const QByteArray& line)
-{
+std::optional<QString> sectionName(const QByteArray& line) {
     const QByteArray t = stripEol(line).trimmed();
     if (t.size() < 2 || t.front() != '[')
         return std::nullopt;
@@ -24,15 +22,13 @@ std::optional<QString> sectionName(const QByteArray& line)
     return QString::fromUtf8(t.mid(1, close - 1)).trimmed();
 }
 
-bool sameName(const QString& a, const QString& b)
-{
+bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
-{
+std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes) {
     if (bytes.contains('\0'))
         return std::nullopt;
     IniDocument doc;
@@ -46,8 +42,7 @@ std::optional<IniDocument> IniDocument::parse(const QByteArray& bytes)
     return doc;
 }
 
-int IniDocument::findSection(const QString& section) const
-{
+int IniDocument::findSection(const QString& section) const {
     for (int i = 0; i < lines_.size(); ++i) {
         QByteArray line = lines_[i];
         if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
@@ -59,8 +54,7 @@ int IniDocument::findSection(const QString& section) const
     return -1;
 }
 
-int IniDocument::findKey(int sectionLine, const QString& key) const
-{
+int IniDocument::findKey(int sectionLine, const QString& key) const {
     const QString wanted = key.trimmed();
     for (int i = sectionLine + 1; i < lines_.size(); ++i) {
         if (sectionName(lines_[i]))
@@ -75,16 +69,14 @@ int IniDocument::findKey(int sectionLine, const QString& key) const
     return -1;
 }
 
-QByteArray IniDocument::eol() const
-{
+QByteArray IniDocument::eol() const {
     for (const QByteArray& line : lines_)
         if (line.endsWith('\n'))
             return line.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
     return QByteArray("\r\n");
 }
 
-std::optional<QString> IniDocument::value(const QString& section, const QString& key) const
-{
+std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
     const int s = findSection(section);
     if (s < 0)
         return std::nullopt;
@@ -98,8 +90,7 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     return QString::fromUtf8(v);
 }
 
-void IniDocument::setValue(const QString& section, const QString& key, const QString& value)
-{
+void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
     const QByteArray nl = eol();
     const QByteArray entry = key.trimmed().toUtf8() + '=' + value.toUtf8() + nl;
     const int s = findSection(section);

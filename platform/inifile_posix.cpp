@@ -9,8 +9,7 @@ namespace ajustor::platform {
 namespace {
 
 // Loads a file that may be missing (an empty document then).
-std::optional<IniDocument> loadDocument(const QString& filePath, QString* error)
-{
+std::optional<IniDocument> loadDocument(const QString& filePath, QString* error) {
     QFile file(filePath);
     if (!file.exists())
         return IniDocument::parse({});
@@ -28,8 +27,7 @@ std::optional<IniDocument> loadDocument(const QString& filePath, QString* error)
 } // namespace
 
 bool readProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                       QString& result, const QString& filePath, QString* error)
-{
+                       QString& result, const QString& filePath, QString* error) {
     const auto doc = loadDocument(filePath, error);
     if (!doc)
         return false;
@@ -38,9 +36,9 @@ bool readProfileString(const QString& section, const QString& key, const QString
 }
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
-                        const QString& filePath, QString* error)
-{
-    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') || key.contains('=')) {
+                        const QString& filePath, QString* error) {
+    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
+        key.contains('=')) {
         if (error)
             *error = QStringLiteral("line break or '=' in an initialization-file entry");
         return false;

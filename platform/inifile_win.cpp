@@ -10,17 +10,16 @@
 namespace ajustor::platform {
 
 namespace {
-std::wstring wide(const QString& s)
-{
+std::wstring wide(const QString& s) {
     return s.toStdWString();
 }
 
-QString lastErrorText()
-{
+QString lastErrorText() {
     wchar_t* text = nullptr;
     const DWORD code = GetLastError();
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     const QString out = text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("error %1").arg(code);
     LocalFree(text);
     return out;
@@ -28,8 +27,7 @@ QString lastErrorText()
 } // namespace
 
 bool readProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                       QString& result, const QString& filePath, QString* error)
-{
+                       QString& result, const QString& filePath, QString* error) {
     if (QFile::exists(filePath)) {
         QFile probe(filePath);
         if (!probe.open(QIODevice::ReadOnly)) {
@@ -42,7 +40,8 @@ bool readProfileString(const QString& section, const QString& key, const QString
     // The system cuts a value to the buffer; grow it until the value fits.
     for (DWORD size = 1024; size <= (1u << 20); size *= 2) {
         std::vector<wchar_t> buffer(size);
-        const DWORD n = GetPrivateProfileStringW(s.c_str(), k.c_str(), d.c_str(), buffer.data(), size, p.c_str());
+        const DWORD n =
+            GetPrivateProfileStringW(s.c_str(), k.c_str(), d.c_str(), buffer.data(), size, p.c_str());
         if (n < size - 1) {
             result = QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(n));
             return true;
@@ -54,9 +53,9 @@ bool readProfileString(const QString& section, const QString& key, const QString
 }
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
-                        const QString& filePath, QString* error)
-{
-    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') || key.contains('=')) {
+                        const QString& filePath, QString* error) {
+    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
+        key.contains('=')) {
         if (error)
             *error = QStringLiteral("line break or '=' in an initialization-file entry");
         return false;

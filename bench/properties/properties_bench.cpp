@@ -24,8 +24,7 @@ public:
     QWidget* mainWidget() const override { return nullptr; }
 };
 
-double perCallMicros(int n, const std::function<void(int)>& work)
-{
+double perCallMicros(int n, const std::function<void(int)>& work) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < n; ++i)
@@ -35,8 +34,7 @@ double perCallMicros(int n, const std::function<void(int)>& work)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     setMsgBoxPresenter([](const MsgBoxRequest& r) {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.message));
@@ -51,11 +49,13 @@ int main(int argc, char** argv)
     setAjustor(&ctx);
 
     const int n = 2000;
-    std::printf("%-34s %12s %12s %8s\n", "store (window with 12 properties)", "save us", "baseline us", "ratio");
+    std::printf("%-34s %12s %12s %8s\n", "store (window with 12 properties)", "save us", "baseline us",
+                "ratio");
     for (int code : {1, 2}) {
         // A window as it looks after a while: geometry plus some control values.
         for (int p = 0; p < 8; ++p)
-            SaveProperty("frmBench", QStringLiteral("frmbench.pgfdados.page1.chkopcao%1").arg(p), Value(p % 2 == 0), code);
+            SaveProperty("frmBench", QStringLiteral("frmbench.pgfdados.page1.chkopcao%1").arg(p),
+                         Value(p % 2 == 0), code);
         for (const char* key : {"Window height", "Window width", "Window maximized", "Position"})
             SaveProperty("frmBench", key, Value(1), code);
         const QString path = ctx.AppDataDir + "ajustor/frmBench" + (code == 1 ? ".bin" : ".xml");
@@ -65,7 +65,8 @@ int main(int argc, char** argv)
         f.close();
         const QString raw = ctx.AppDataDir + "raw.bin";
 
-        const double save = perCallMicros(n, [&](int i) { SaveProperty("frmBench", "Window height", Value(300 + i % 50), code); });
+        const double save = perCallMicros(
+            n, [&](int i) { SaveProperty("frmBench", "Window height", Value(300 + i % 50), code); });
         const double base = perCallMicros(n, [&](int) {
             QFile in(path);
             in.open(QIODevice::ReadOnly);
@@ -75,8 +76,9 @@ int main(int argc, char** argv)
             out.write(b);
             out.commit();
         });
-        std::printf("%-34s %12.1f %12.1f %8.2f   (%lld bytes)\n", code == 1 ? "initialization file (code 1)" : "XML file (code 2)",
-                    save, base, save / base, static_cast<long long>(bytes.size()));
+        std::printf("%-34s %12.1f %12.1f %8.2f   (%lld bytes)\n",
+                    code == 1 ? "initialization file (code 1)" : "XML file (code 2)", save, base, save / base,
+                    static_cast<long long>(bytes.size()));
     }
     setAjustor(nullptr);
     return 0;

@@ -11,8 +11,7 @@ PropertyBackend::~PropertyBackend() = default;
 namespace {
 const QString kSection = QStringLiteral("Init");
 
-void report(const QString& procedure, const QString& error, const QString& message)
-{
+void report(const QString& procedure, const QString& error, const QString& message) {
     ErrorRecord record;
     record.message = error;
     record.procedure = procedure;
@@ -20,8 +19,7 @@ void report(const QString& procedure, const QString& error, const QString& messa
 }
 } // namespace
 
-bool IniPropertyFile::save(const QString& window, const QString& property, const QString& text, QChar type)
-{
+bool IniPropertyFile::save(const QString& window, const QString& property, const QString& text, QChar type) {
     QString error;
     if (!platform::writeProfileString(kSection, property, text + '|' + type, path_, &error)) {
         report(QStringLiteral("SaveProperty"), error + QStringLiteral(": ") + path_,
@@ -31,8 +29,8 @@ bool IniPropertyFile::save(const QString& window, const QString& property, const
     return true;
 }
 
-bool IniPropertyFile::retrieve(const QString& window, const QString& property, QString& text, bool& notFound)
-{
+bool IniPropertyFile::retrieve(const QString& window, const QString& property, QString& text,
+                               bool& notFound) {
     QString error;
     QString raw;
     if (!platform::readProfileString(kSection, property, QString(), raw, path_, &error)) {

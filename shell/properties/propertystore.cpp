@@ -17,22 +17,20 @@ namespace ajustor {
 
 namespace {
 
-ObjectPathResolver& resolver()
-{
+ObjectPathResolver& resolver() {
     static ObjectPathResolver r;
     return r;
 }
 
-bool showFolderMessage(const QString& property, const QString& window)
-{
+bool showFolderMessage(const QString& property, const QString& window) {
     MsgBox(propertyMessage(propertymsg::folderLead, property, window), 16, QStringLiteral("Atenção"));
     return false;
 }
 
 // The store for a code; nullptr (after the folder message) when its folder
 // is not known. `create` makes the folder when it is missing.
-std::unique_ptr<PropertyBackend> backendFor(int code, const QString& window, const QString& property, bool create)
-{
+std::unique_ptr<PropertyBackend> backendFor(int code, const QString& window, const QString& property,
+                                            bool create) {
     if (code == 3)
         return std::make_unique<WinPropTable>();
     const QString folder = propertyFolder(code);
@@ -50,23 +48,30 @@ std::unique_ptr<PropertyBackend> backendFor(int code, const QString& window, con
 
 } // namespace
 
-void setObjectPathResolver(ObjectPathResolver r)
-{
+void setObjectPathResolver(ObjectPathResolver r) {
     resolver() = std::move(r);
 }
 
-QString propertyFolder(int propertyType)
-{
+QString propertyFolder(int propertyType) {
     const AppContext* ctx = Ajustor();
     if (!ctx)
         return {};
     QString base;
     switch (propertyType / 10) {
-    case 0: base = ctx->AppDataDir; break;
-    case 1: base = ctx->WinTempDir; break;
-    case 2: base = ctx->SystemDir; break;
-    case 3: base = ctx->SysTempDir; break;
-    default: return {};
+    case 0:
+        base = ctx->AppDataDir;
+        break;
+    case 1:
+        base = ctx->WinTempDir;
+        break;
+    case 2:
+        base = ctx->SystemDir;
+        break;
+    case 3:
+        base = ctx->SysTempDir;
+        break;
+    default:
+        return {};
     }
     if (base.trimmed().isEmpty())
         return {};
@@ -76,8 +81,7 @@ QString propertyFolder(int propertyType)
     return folder;
 }
 
-QString propertyFilePath(const QString& folder, const QString& windowName, int propertyType)
-{
+QString propertyFilePath(const QString& folder, const QString& windowName, int propertyType) {
     // Window names are object names, but nothing in a name may point the
     // store at another folder.
     QString name = windowName;
@@ -86,11 +90,12 @@ QString propertyFilePath(const QString& folder, const QString& windowName, int p
             c = '_';
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name.replace('.', '_').prepend('_');
-    return folder + name + (isIniPropertyType(propertyType) ? QStringLiteral(".bin") : QStringLiteral(".xml"));
+    return folder + name +
+           (isIniPropertyType(propertyType) ? QStringLiteral(".bin") : QStringLiteral(".xml"));
 }
 
-bool SaveProperty(const QString& windowName, const QString& propertyName, const Value& value, const Value& propertyType)
-{
+bool SaveProperty(const QString& windowName, const QString& propertyName, const Value& value,
+                  const Value& propertyType) {
     if (!Ajustor())
         return false;
     const int code = settlePropertyType(propertyType);
@@ -100,9 +105,8 @@ bool SaveProperty(const QString& windowName, const QString& propertyName, const 
     return backend && backend->save(windowName, propertyName, text, type);
 }
 
-bool RetrieveProperty(const QString& windowName, const QString& propertyName, Value& value, const Value& propertyType,
-                      bool* controlSource)
-{
+bool RetrieveProperty(const QString& windowName, const QString& propertyName, Value& value,
+                      const Value& propertyType, bool* controlSource) {
     if (!Ajustor())
         return false;
     const int code = settlePropertyType(propertyType);

@@ -5,23 +5,29 @@
 
 namespace ajustor {
 
-int settlePropertyType(const Value& code)
-{
+int settlePropertyType(const Value& code) {
     if (!code.isNumeric())
         return 2;
     const double d = code.toDouble();
     if (d != std::floor(d))
         return 2;
     switch (static_cast<int>(d)) {
-    case 1: case 2: case 3: case 11: case 12: case 21: case 22: case 31: case 32:
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 21:
+    case 22:
+    case 31:
+    case 32:
         return static_cast<int>(d);
     default:
         return 2;
     }
 }
 
-QChar propertyTypeLetter(const Value& value)
-{
+QChar propertyTypeLetter(const Value& value) {
     // Integers are numbers to the store, as in every other place where a
     // value's type letter is shown to the user.
     if (value.kind() == Value::Kind::Integer)
@@ -29,8 +35,7 @@ QChar propertyTypeLetter(const Value& value)
     return value.typeLetter();
 }
 
-QString propertyStoredText(const Value& value)
-{
+QString propertyStoredText(const Value& value) {
     switch (value.kind()) {
     case Value::Kind::Integer:
         return QString::number(value.toInt());
@@ -42,8 +47,9 @@ QString propertyStoredText(const Value& value)
     case Value::Kind::Date:
         return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
     case Value::Kind::DateTime:
-        return value.toDateTime().isValid() ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-                                            : QString();
+        return value.toDateTime().isValid()
+                   ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                   : QString();
     case Value::Kind::Logical:
         return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
     case Value::Kind::Null:
@@ -55,15 +61,13 @@ QString propertyStoredText(const Value& value)
 
 namespace {
 
-double leadingNumber(const QString& text)
-{
+double leadingNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
     const auto m = number.match(text.trimmed());
     return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
 }
 
-QDate readDate(const QString& text)
-{
+QDate readDate(const QString& text) {
     static const QRegularExpression date(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{1,4}))"));
     const auto m = date.match(text);
     if (!m.hasMatch())
@@ -73,8 +77,7 @@ QDate readDate(const QString& text)
 
 } // namespace
 
-Value propertyFromStoredText(const QString& text, const Value& incoming)
-{
+Value propertyFromStoredText(const QString& text, const Value& incoming) {
     const QString t = text.trimmed();
     switch (incoming.kind()) {
     case Value::Kind::Integer:
@@ -89,7 +92,8 @@ Value propertyFromStoredText(const QString& text, const Value& incoming)
         const QDate d = readDate(t);
         if (!d.isValid())
             return Value(QDateTime());
-        QTime time = QTime::fromString(t.section(' ', 1, 1, QString::SectionSkipEmpty), QStringLiteral("HH:mm:ss"));
+        QTime time =
+            QTime::fromString(t.section(' ', 1, 1, QString::SectionSkipEmpty), QStringLiteral("HH:mm:ss"));
         return Value(QDateTime(d, time.isValid() ? time : QTime(0, 0)));
     }
     case Value::Kind::Logical:
@@ -99,8 +103,8 @@ Value propertyFromStoredText(const QString& text, const Value& incoming)
     }
 }
 
-QString propertyMessage(const QString& lead, const QString& property, const QString& window, const QString& end)
-{
+QString propertyMessage(const QString& lead, const QString& property, const QString& window,
+                        const QString& end) {
     return lead + '"' + property + QStringLiteral("\" da tela \"") + window + '"' + end;
 }
 

@@ -10,7 +10,9 @@ namespace ajustor {
 /// any other number, a fraction, and a missing or non-numeric code give 2.
 int settlePropertyType(const Value& code);
 /// True for the codes kept in an initialization file.
-inline bool isIniPropertyType(int code) { return code % 10 == 1; }
+inline bool isIniPropertyType(int code) {
+    return code % 10 == 1;
+}
 
 /// The type letter stored with a value: N for every kind of number except
 /// currency (Y), D, T, L, C, Q for bytes, X for null.

@@ -6,7 +6,8 @@
 
 namespace ajustor::winprop {
 
-inline const QString existsQuery = QStringLiteral("Select Name From SysObjects Where Type = 'U' And Name = 'WinProp'");
+inline const QString existsQuery =
+    QStringLiteral("Select Name From SysObjects Where Type = 'U' And Name = 'WinProp'");
 inline const QString createStatement = QStringLiteral(
     "Create Table WinProp (Name char(25) Not Null, Property VarChar(30) Not Null, Value VarChar(250) Null, "
     "Type Char(1) Not Null, PRIMARY KEY NONCLUSTERED (Name ASC, Property ASC))");
@@ -19,7 +20,8 @@ inline const QString createMessage = QStringLiteral("Erro criando a tabela \"Win
 /// update's count of 0. An existing row keeps its type letter.
 inline const QString saveStatement = QStringLiteral(
     "IF EXISTS (SELECT 1 FROM WinProp WHERE Name = ?strWinPropName AND Property = ?strWinPropProperty) "
-    "UPDATE WinProp SET Value = ?strWinPropValue WHERE Name = ?strWinPropName AND Property = ?strWinPropProperty "
+    "UPDATE WinProp SET Value = ?strWinPropValue WHERE Name = ?strWinPropName AND Property = "
+    "?strWinPropProperty "
     "ELSE INSERT INTO WinProp (Name, Property, Type, Value) "
     "VALUES (?strWinPropName, ?strWinPropProperty, ?strWinPropType, ?strWinPropValue)");
 inline const QString retrieveQuery = QStringLiteral(

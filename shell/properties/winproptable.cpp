@@ -8,8 +8,7 @@
 
 namespace ajustor {
 
-bool WinPropTable::save(const QString& window, const QString& property, const QString& text, QChar type)
-{
+bool WinPropTable::save(const QString& window, const QString& property, const QString& text, QChar type) {
     PublishScope scope{{QStringLiteral("strWinPropName"), Value(window)},
                        {QStringLiteral("strWinPropProperty"), Value(property)},
                        {QStringLiteral("strWinPropValue"), Value(text)},
@@ -18,8 +17,7 @@ bool WinPropTable::save(const QString& window, const QString& property, const QS
                       propertyMessage(propertymsg::saveLead, property, window, QStringLiteral(".")));
 }
 
-bool WinPropTable::retrieve(const QString& window, const QString& property, QString& text, bool& notFound)
-{
+bool WinPropTable::retrieve(const QString& window, const QString& property, QString& text, bool& notFound) {
     PublishScope scope{{QStringLiteral("strWinPropName"), Value(window)},
                        {QStringLiteral("strWinPropProperty"), Value(property)}};
     if (!SQLSelect(winprop::retrieveQuery, winprop::retrieveCursor,

@@ -16,8 +16,7 @@ namespace {
 const QString kRoot = QStringLiteral("properties");
 const QString kRow = QStringLiteral("row");
 
-int findRow(const QList<PropertyRow>& rows, const QString& window, const QString& property)
-{
+int findRow(const QList<PropertyRow>& rows, const QString& window, const QString& property) {
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].name.trimmed() == window && rows[i].property.trimmed() == property)
             return i;
@@ -26,8 +25,7 @@ int findRow(const QList<PropertyRow>& rows, const QString& window, const QString
 
 } // namespace
 
-std::optional<QList<PropertyRow>> XmlPropertyFile::parse(const QByteArray& bytes)
-{
+std::optional<QList<PropertyRow>> XmlPropertyFile::parse(const QByteArray& bytes) {
     QXmlStreamReader xml(bytes);
     QList<PropertyRow> rows;
     if (!xml.readNextStartElement() || xml.name() != kRoot)
@@ -42,7 +40,8 @@ std::optional<QList<PropertyRow>> XmlPropertyFile::parse(const QByteArray& bytes
         bool hasProperty = false;
         while (xml.readNextStartElement()) {
             const auto field = xml.name();
-            if (field == QLatin1String("value") && xml.attributes().value(QLatin1String("null")) == QLatin1String("true")) {
+            if (field == QLatin1String("value") &&
+                xml.attributes().value(QLatin1String("null")) == QLatin1String("true")) {
                 xml.skipCurrentElement();
                 continue;
             }
@@ -68,8 +67,7 @@ std::optional<QList<PropertyRow>> XmlPropertyFile::parse(const QByteArray& bytes
     return rows;
 }
 
-QByteArray XmlPropertyFile::serialize(const QList<PropertyRow>& rows)
-{
+QByteArray XmlPropertyFile::serialize(const QList<PropertyRow>& rows) {
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
@@ -94,9 +92,9 @@ QByteArray XmlPropertyFile::serialize(const QList<PropertyRow>& rows)
     return out;
 }
 
-bool XmlPropertyFile::save(const QString& window, const QString& property, const QString& text, QChar type)
-{
-    const QString cursorMessage = propertyMessage(propertymsg::cursorLead, property, window, QStringLiteral("."));
+bool XmlPropertyFile::save(const QString& window, const QString& property, const QString& text, QChar type) {
+    const QString cursorMessage =
+        propertyMessage(propertymsg::cursorLead, property, window, QStringLiteral("."));
     auto fail = [&](const QString& error) {
         ErrorRecord record;
         record.message = error + QStringLiteral(": ") + path_;
@@ -132,8 +130,8 @@ bool XmlPropertyFile::save(const QString& window, const QString& property, const
     return true;
 }
 
-bool XmlPropertyFile::retrieve(const QString& window, const QString& property, QString& text, bool& notFound)
-{
+bool XmlPropertyFile::retrieve(const QString& window, const QString& property, QString& text,
+                               bool& notFound) {
     QFile in(path_);
     if (!in.exists()) {
         text.clear();

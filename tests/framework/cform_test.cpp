@@ -8,8 +8,8 @@
 #include "ui/framework/clabel.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
@@ -18,16 +18,14 @@ using namespace ajustor;
 using namespace ajustor::test;
 
 namespace {
-QRect workArea()
-{
+QRect workArea() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 } // namespace
 
 using BaseForm = FormTest;
 
-TEST_F(BaseForm, NothingStoredOpensAtDesignedSizeCentredAndStoresNothingBeforeInitialize)
-{
+TEST_F(BaseForm, NothingStoredOpensAtDesignedSizeCentredAndStoresNothingBeforeInitialize) {
     auto f = makeForm("frmNovo");
     ASSERT_TRUE(f->build());
     EXPECT_TRUE(f->Initializing);
@@ -47,8 +45,7 @@ TEST_F(BaseForm, NothingStoredOpensAtDesignedSizeCentredAndStoresNothingBeforeIn
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(BaseForm, GeometryRoundTripsAcrossTwoRuns)
-{
+TEST_F(BaseForm, GeometryRoundTripsAcrossTwoRuns) {
     for (int code : {2, 1}) {
         SCOPED_TRACE(code);
         {
@@ -74,8 +71,7 @@ TEST_F(BaseForm, GeometryRoundTripsAcrossTwoRuns)
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(BaseForm, StoredValuesApplyOnlyWhereTheyMakeSense)
-{
+TEST_F(BaseForm, StoredValuesApplyOnlyWhereTheyMakeSense) {
     struct Case {
         const char* name;
         Value height, width, position;
@@ -83,8 +79,10 @@ TEST_F(BaseForm, StoredValuesApplyOnlyWhereTheyMakeSense)
         std::optional<QPoint> pos; // nullopt: centred
     };
     const Case cases[] = {
-        {"smaller than designed is ignored", Value(100), Value(900), Value("120,340"), QSize(900, 300), QPoint(340, 120)},
-        {"not numbers count as nothing", Value("alto"), Value(""), Value("longe"), QSize(400, 300), std::nullopt},
+        {"smaller than designed is ignored", Value(100), Value(900), Value("120,340"), QSize(900, 300),
+         QPoint(340, 120)},
+        {"not numbers count as nothing", Value("alto"), Value(""), Value("longe"), QSize(400, 300),
+         std::nullopt},
         {"position with blanks", Value(310), Value(410), Value(" 7 , 9"), QSize(410, 310), QPoint(9, 7)},
     };
     for (const Case& c : cases) {
@@ -101,8 +99,7 @@ TEST_F(BaseForm, StoredValuesApplyOnlyWhereTheyMakeSense)
     }
 }
 
-TEST_F(BaseForm, MaximizedWindowStoresOnlyItsStateAndReopensMaximized)
-{
+TEST_F(BaseForm, MaximizedWindowStoresOnlyItsStateAndReopensMaximized) {
     {
         auto f = makeForm("frmMax");
         ASSERT_TRUE(f->build());
@@ -123,8 +120,7 @@ TEST_F(BaseForm, MaximizedWindowStoresOnlyItsStateAndReopensMaximized)
     EXPECT_TRUE(again->windowState() & Qt::WindowMaximized);
 }
 
-TEST_F(BaseForm, WindowOutsideEveryMonitorComesBackOnScreen)
-{
+TEST_F(BaseForm, WindowOutsideEveryMonitorComesBackOnScreen) {
     const QRect area = workArea();
     const int right = area.x() + area.width();
     const int bottom = area.y() + area.height();
@@ -139,8 +135,7 @@ TEST_F(BaseForm, WindowOutsideEveryMonitorComesBackOnScreen)
     EXPECT_EQ(tall->y(), 0);
 }
 
-TEST_F(BaseForm, TextBoxParentPrefixesEveryGeometryKey)
-{
+TEST_F(BaseForm, TextBoxParentPrefixesEveryGeometryKey) {
     QWidget owner;
     owner.setObjectName("frmMain");
     QWidget textBox(&owner);
@@ -161,8 +156,7 @@ TEST_F(BaseForm, TextBoxParentPrefixesEveryGeometryKey)
     EXPECT_EQ(stored("frmLista", "Window height"), "");
 }
 
-TEST_F(BaseForm, StoreFailuresStopCreationOrEndTheHandler)
-{
+TEST_F(BaseForm, StoreFailuresStopCreationOrEndTheHandler) {
     QFile bad(stateDir() + "frmRuim.xml");
     QDir().mkpath(stateDir());
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -201,8 +195,7 @@ TEST_F(BaseForm, StoreFailuresStopCreationOrEndTheHandler)
     EXPECT_EQ(box.shown().size(), 1u); // the first failing store ends the handler
 }
 
-TEST_F(BaseForm, GroupsShowHideEnableAndDisableTheirControls)
-{
+TEST_F(BaseForm, GroupsShowHideEnableAndDisableTheirControls) {
     auto f = makeForm("frmGrupos");
     auto* button = new ccommandbutton(f.get(), "cmdOk", "OK");
     button->setProperty("group", "Botoes, Edicao");
@@ -249,8 +242,7 @@ TEST_F(BaseForm, GroupsShowHideEnableAndDisableTheirControls)
     EXPECT_TRUE(label->isVisible());
 }
 
-TEST_F(BaseForm, DestructionReleasesTheGlobalNameOfThisWindowOnly)
-{
+TEST_F(BaseForm, DestructionReleasesTheGlobalNameOfThisWindowOnly) {
     auto f = makeForm("frmGlobal");
     setGlobalObject("frmGlobal", f.get());
     QObject other;
@@ -263,8 +255,7 @@ TEST_F(BaseForm, DestructionReleasesTheGlobalNameOfThisWindowOnly)
     clearGlobalObject("frmOutro");
 }
 
-TEST_F(BaseForm, CloseSetsClosingAndShowmodalReturnsModalReturn)
-{
+TEST_F(BaseForm, CloseSetsClosingAndShowmodalReturnsModalReturn) {
     auto f = makeForm("frmModal");
     ASSERT_TRUE(f->build());
     f->initialize();
@@ -281,8 +272,7 @@ TEST_F(BaseForm, CloseSetsClosingAndShowmodalReturnsModalReturn)
     EXPECT_FALSE(f->isVisible());
 }
 
-TEST_F(BaseForm, GeometrySurvivesARestartOfTheProgram)
-{
+TEST_F(BaseForm, GeometrySurvivesARestartOfTheProgram) {
     QString bin = qEnvironmentVariable("AJUSTOR_TEST_BIN");
     if (bin.isEmpty())
         bin = QCoreApplication::applicationDirPath();

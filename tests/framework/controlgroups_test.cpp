@@ -6,8 +6,7 @@
 
 using namespace ajustor;
 
-TEST(ControlGroups, RegistersByTheGroupText)
-{
+TEST(ControlGroups, RegistersByTheGroupText) {
     struct Case {
         const char* name;
         QVariant group;
@@ -34,8 +33,7 @@ TEST(ControlGroups, RegistersByTheGroupText)
     }
 }
 
-TEST(ControlGroups, NamesIgnoreCaseAndKeepOrder)
-{
+TEST(ControlGroups, NamesIgnoreCaseAndKeepOrder) {
     ControlGroups groups;
     QObject a, b, c;
     groups.add(&a, QString("Botoes, Opcoes"));
@@ -49,8 +47,7 @@ TEST(ControlGroups, NamesIgnoreCaseAndKeepOrder)
     EXPECT_FALSE(groups.contains("none"));
 }
 
-TEST(ControlGroups, ReleasedControlsDropOutAndClearEmptiesAll)
-{
+TEST(ControlGroups, ReleasedControlsDropOutAndClearEmptiesAll) {
     ControlGroups groups;
     QObject kept;
     auto gone = std::make_unique<QObject>();

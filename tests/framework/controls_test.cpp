@@ -25,21 +25,25 @@ namespace {
 
 class Controls : public FormTest {
 protected:
-    std::unique_ptr<cform> plainForm(const QString& name)
-    {
+    std::unique_ptr<cform> plainForm(const QString& name) {
         auto f = makeForm(name, QSize(320, 240));
         f->ResizeOnInit = false;
         f->RePosOnInit = false;
         return f;
     }
-    static void enter(QWidget* w) { QEvent e(QEvent::Enter); QApplication::sendEvent(w, &e); }
-    static void leave(QWidget* w) { QEvent e(QEvent::Leave); QApplication::sendEvent(w, &e); }
+    static void enter(QWidget* w) {
+        QEvent e(QEvent::Enter);
+        QApplication::sendEvent(w, &e);
+    }
+    static void leave(QWidget* w) {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    }
 };
 
 } // namespace
 
-TEST_F(Controls, CheckBoxRestoresAndStoresItsValueWhenItValidates)
-{
+TEST_F(Controls, CheckBoxRestoresAndStoresItsValueWhenItValidates) {
     ASSERT_TRUE(SaveProperty("frmopcoes", "frmopcoes.pnlgeral.chkauto", Value(true), 2));
     auto f = plainForm("frmOpcoes");
     auto* panel = new ccontainer(f.get(), "pnlGeral");
@@ -77,8 +81,7 @@ TEST_F(Controls, CheckBoxRestoresAndStoresItsValueWhenItValidates)
     EXPECT_EQ(stored("frmopcoes", "frmopcoes.pnlgeral.chkauto"), "Yes");
 }
 
-TEST_F(Controls, SaveRetrieveValueUsesTheRightStoreAndLetters)
-{
+TEST_F(Controls, SaveRetrieveValueUsesTheRightStoreAndLetters) {
     auto f = plainForm("frmLoja");
     f->PropertyType = 1;
     auto* chk = new ccheckbox(f.get(), "chkA");
@@ -103,8 +106,7 @@ TEST_F(Controls, SaveRetrieveValueUsesTheRightStoreAndLetters)
     setAjustor(&ctx);
 }
 
-TEST_F(Controls, OptionGroupRestoresTheChosenOption)
-{
+TEST_F(Controls, OptionGroupRestoresTheChosenOption) {
     ASSERT_TRUE(SaveProperty("frmtipo", "frmtipo.opgtipo", Value(2), 2));
     auto f = plainForm("frmTipo");
     auto* group = new copitongroup(f.get(), "opgTipo");
@@ -132,8 +134,7 @@ TEST_F(Controls, OptionGroupRestoresTheChosenOption)
     EXPECT_TRUE(first->isEnabled());
 }
 
-TEST_F(Controls, ComboBoxTrimsStoredTextAndOpensItsList)
-{
+TEST_F(Controls, ComboBoxTrimsStoredTextAndOpensItsList) {
     ASSERT_TRUE(SaveProperty("frmcombo", "frmcombo.cmbserver", Value("Beta   "), 2));
     auto f = plainForm("frmCombo");
     auto* cmb = new ccombobox(f.get(), "cmbServer");
@@ -157,8 +158,7 @@ TEST_F(Controls, ComboBoxTrimsStoredTextAndOpensItsList)
     cmb->hidePopup();
 }
 
-TEST_F(Controls, ComboBoxCounterFollowsTheSelection)
-{
+TEST_F(Controls, ComboBoxCounterFollowsTheSelection) {
     auto f = plainForm("frmContador");
     auto* panel = new ccontainer(f.get(), "pnl");
     auto* cmb = new ccombobox(panel, "cmbItens");
@@ -184,8 +184,7 @@ TEST_F(Controls, ComboBoxCounterFollowsTheSelection)
     EXPECT_EQ(elsewhere->text(), "x");
 }
 
-TEST_F(Controls, ImageButtonSwapsPicturesAndClicksThroughItsParts)
-{
+TEST_F(Controls, ImageButtonSwapsPicturesAndClicksThroughItsParts) {
     const QString normal = picture("normal", Qt::green);
     const QString grey = picture("cinza", Qt::gray);
     auto f = plainForm("frmBotoes");
@@ -227,8 +226,7 @@ TEST_F(Controls, ImageButtonSwapsPicturesAndClicksThroughItsParts)
     EXPECT_EQ(noStop->focusButton(), nullptr);
 }
 
-TEST_F(Controls, HyperlinkHoverAndLinkedLookup)
-{
+TEST_F(Controls, HyperlinkHoverAndLinkedLookup) {
     auto f = plainForm("frmLink");
     auto* plain = new hyperlinklabel(f.get(), "lnkSimples", "Simples");
     auto* red = new hyperlinklabel(f.get(), "lnkVermelho", "Vermelho");
@@ -266,8 +264,7 @@ TEST_F(Controls, HyperlinkHoverAndLinkedLookup)
     EXPECT_EQ(red->HighlightColor, "0, 0, 255");
 }
 
-TEST_F(Controls, WindowModeEnablesControlsOnRefresh)
-{
+TEST_F(Controls, WindowModeEnablesControlsOnRefresh) {
     auto f = plainForm("frmModo");
     auto* label = new clabel(f.get(), "lblA");
     auto* inverted = new ccheckbox(f.get(), "chkB");
@@ -292,8 +289,7 @@ TEST_F(Controls, WindowModeEnablesControlsOnRefresh)
     EXPECT_TRUE(cmb->isEnabled());
 }
 
-TEST_F(Controls, PageFrameRecordsPagesAndRefusesActivationWhileBusy)
-{
+TEST_F(Controls, PageFrameRecordsPagesAndRefusesActivationWhileBusy) {
     auto f = plainForm("frmPaginas");
     auto* frame = new cpageframe(f.get(), "pgfDados");
     EXPECT_EQ(frame->PageCount(), 0);
@@ -316,8 +312,7 @@ TEST_F(Controls, PageFrameRecordsPagesAndRefusesActivationWhileBusy)
     EXPECT_EQ(frame->UltimaAtiva, 1);
 }
 
-TEST_F(Controls, EditBoxTakesTheWidthOfATextSource)
-{
+TEST_F(Controls, EditBoxTakesTheWidthOfATextSource) {
     auto f = plainForm("frmObs");
     Cursor* c = f->dataSession().create("curNota", {Column{"obs", 'C', 8, 0}, Column{"qtd", 'N', 5, 0}});
     c->append();
@@ -335,8 +330,7 @@ TEST_F(Controls, EditBoxTakesTheWidthOfATextSource)
     EXPECT_EQ(edit->toPlainText(), "01234567");
 }
 
-TEST_F(Controls, ImageKeepsItsProportions)
-{
+TEST_F(Controls, ImageKeepsItsProportions) {
     cimage image(nullptr, "imgLogo");
     image.resize(200, 100);
     image.setPicture(picture("quadrado", Qt::blue));

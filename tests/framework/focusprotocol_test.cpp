@@ -17,8 +17,7 @@ namespace {
 
 class FocusProtocol : public FormTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         form = makeForm("frmFoco", QSize(300, 200));
         form->ResizeOnInit = false;
         form->RePosOnInit = false;
@@ -33,7 +32,10 @@ protected:
             w->setGeometry(5, y, 150, 25);
             y += 30;
         }
-        for (auto [c, name] : {std::pair<ccontrol*, QString>{b1, "b1"}, {chk, "chk"}, {cmb, "cmb"}, {b2, "b2"},
+        for (auto [c, name] : {std::pair<ccontrol*, QString>{b1, "b1"},
+                               {chk, "chk"},
+                               {cmb, "cmb"},
+                               {b2, "b2"},
                                {link, "link"}}) {
             c->on.GotFocus = [this, name] { log << name + ".GotFocus"; };
             c->on.LostFocus = [this, name] { log << name + ".LostFocus"; };
@@ -59,10 +61,15 @@ protected:
 
 } // namespace
 
-TEST_F(FocusProtocol, TabRunsTheHooksInOrder)
-{
-    chk->on.When = [this] { log << "chk.When"; return true; };
-    b1->on.Valid = [this] { log << "b1.Valid"; return Value(true); };
+TEST_F(FocusProtocol, TabRunsTheHooksInOrder) {
+    chk->on.When = [this] {
+        log << "chk.When";
+        return true;
+    };
+    b1->on.Valid = [this] {
+        log << "b1.Valid";
+        return Value(true);
+    };
     QTest::keyClick(b1, Qt::Key_Tab);
     EXPECT_EQ(focused(), chk);
     EXPECT_EQ(log, (QStringList{"b1.Valid", "b1.LostFocus", "chk.When", "chk.GotFocus"}));
@@ -72,8 +79,7 @@ TEST_F(FocusProtocol, TabRunsTheHooksInOrder)
     EXPECT_EQ(log, (QStringList{"chk.LostFocus", "b1.GotFocus"}));
 }
 
-TEST_F(FocusProtocol, RefusingWhenSkipsOnTabAndKeepsTheFocusOnClick)
-{
+TEST_F(FocusProtocol, RefusingWhenSkipsOnTabAndKeepsTheFocusOnClick) {
     chk->on.When = [] { return false; };
     QTest::keyClick(b1, Qt::Key_Tab);
     EXPECT_EQ(focused(), cmb);
@@ -85,20 +91,15 @@ TEST_F(FocusProtocol, RefusingWhenSkipsOnTabAndKeepsTheFocusOnClick)
     EXPECT_FALSE(log.contains("chk.GotFocus"));
 }
 
-TEST_F(FocusProtocol, ValidDecidesWhereTheFocusGoes)
-{
+TEST_F(FocusProtocol, ValidDecidesWhereTheFocusGoes) {
     struct Case {
         const char* name;
         Value result;
         QWidget* expected;
     };
     const Case cases[] = {
-        {"false keeps", Value(false), chk},
-        {"0 keeps", Value(0), chk},
-        {"true lets go", Value(true), cmb},
-        {"1 lets go", Value(1), cmb},
-        {"2 moves two", Value(2), b2},
-        {"-1 moves back", Value(-1), b1},
+        {"false keeps", Value(false), chk}, {"0 keeps", Value(0), chk},    {"true lets go", Value(true), cmb},
+        {"1 lets go", Value(1), cmb},       {"2 moves two", Value(2), b2}, {"-1 moves back", Value(-1), b1},
         {"text lets go", Value("x"), cmb},
     };
     for (const Case& c : cases) {
@@ -110,8 +111,7 @@ TEST_F(FocusProtocol, ValidDecidesWhereTheFocusGoes)
     }
 }
 
-TEST_F(FocusProtocol, ValidKeepsTheFocusAgainstClicksAndCode)
-{
+TEST_F(FocusProtocol, ValidKeepsTheFocusAgainstClicksAndCode) {
     chk->setFocus();
     chk->on.Valid = [] { return Value(false); };
     log.clear();
@@ -127,8 +127,7 @@ TEST_F(FocusProtocol, ValidKeepsTheFocusAgainstClicksAndCode)
     EXPECT_TRUE(log.contains("b2.Click"));
 }
 
-TEST_F(FocusProtocol, BusyWindowRefusesFocusAndInputUntilItIsFree)
-{
+TEST_F(FocusProtocol, BusyWindowRefusesFocusAndInputUntilItIsFree) {
     form->setProperty("Processando", true);
     click(b2);
     click(chk);
@@ -154,8 +153,7 @@ TEST_F(FocusProtocol, BusyWindowRefusesFocusAndInputUntilItIsFree)
     EXPECT_TRUE(log.contains("link.Click"));
 }
 
-TEST_F(FocusProtocol, EnterLeavesInputControlsAndPressesButtons)
-{
+TEST_F(FocusProtocol, EnterLeavesInputControlsAndPressesButtons) {
     chk->setFocus();
     QTest::keyClick(chk, Qt::Key_Return);
     EXPECT_EQ(focused(), cmb);
@@ -167,8 +165,7 @@ TEST_F(FocusProtocol, EnterLeavesInputControlsAndPressesButtons)
     EXPECT_EQ(log, QStringList{"b2.Click"});
 }
 
-TEST_F(FocusProtocol, KeyPressCanConsumeAKey)
-{
+TEST_F(FocusProtocol, KeyPressCanConsumeAKey) {
     chk->setFocus();
     chk->on.KeyPress = [](int key, Qt::KeyboardModifiers) { return key == Qt::Key_Space; };
     QTest::keyClick(chk, Qt::Key_Space);
@@ -178,19 +175,20 @@ TEST_F(FocusProtocol, KeyPressCanConsumeAKey)
     EXPECT_TRUE(chk->isChecked());
 }
 
-TEST_F(FocusProtocol, EveryControlRefusingDoesNotLoop)
-{
+TEST_F(FocusProtocol, EveryControlRefusingDoesNotLoop) {
     for (ccontrol* c : std::initializer_list<ccontrol*>{chk, cmb, b2})
         c->on.When = [] { return false; };
     QTest::keyClick(b1, Qt::Key_Tab);
     EXPECT_EQ(focused(), b1);
 }
 
-TEST_F(FocusProtocol, SwitchingWindowsDoesNotLeaveTheControl)
-{
+TEST_F(FocusProtocol, SwitchingWindowsDoesNotLeaveTheControl) {
     chk->setFocus();
     int valids = 0;
-    chk->on.Valid = [&] { ++valids; return Value(false); };
+    chk->on.Valid = [&] {
+        ++valids;
+        return Value(false);
+    };
     log.clear();
     QWidget other;
     other.setFocusPolicy(Qt::StrongFocus);
@@ -202,8 +200,7 @@ TEST_F(FocusProtocol, SwitchingWindowsDoesNotLeaveTheControl)
     EXPECT_TRUE(log.isEmpty()) << log.join(',').toStdString();
 }
 
-TEST_F(FocusProtocol, OptionGroupIsOneControlForTheProtocol)
-{
+TEST_F(FocusProtocol, OptionGroupIsOneControlForTheProtocol) {
     auto* group = new copitongroup(form.get(), "opgModo");
     auto* first = group->addOption("Um");
     auto* second = group->addOption("Dois");
@@ -214,7 +211,10 @@ TEST_F(FocusProtocol, OptionGroupIsOneControlForTheProtocol)
     QWidget::setTabOrder(first, second);
     QWidget::setTabOrder(second, chk);
     int valids = 0;
-    group->on.Valid = [&] { ++valids; return Value(true); };
+    group->on.Valid = [&] {
+        ++valids;
+        return Value(true);
+    };
     group->on.GotFocus = [&] { log << "group.GotFocus"; };
     group->on.LostFocus = [&] { log << "group.LostFocus"; };
     click(first);

@@ -16,7 +16,8 @@ namespace ajustor::test {
 class FormTest : public ::testing::Test {
 protected:
     /// A window of the designed size, built (not yet initialised).
-    std::unique_ptr<cform> makeForm(const QString& name, QSize designed = QSize(400, 300), int propertyType = 2);
+    std::unique_ptr<cform> makeForm(const QString& name, QSize designed = QSize(400, 300),
+                                    int propertyType = 2);
     /// Shows a window and makes it the active one.
     static void showActive(QWidget* w);
     /// What the store holds for a window (text, or empty when never saved).

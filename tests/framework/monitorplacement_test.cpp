@@ -4,8 +4,7 @@
 
 using namespace ajustor;
 
-TEST(MonitorPlacement, WindowsOnNoMonitorComeBackCentred)
-{
+TEST(MonitorPlacement, WindowsOnNoMonitorComeBackCentred) {
     const Monitor primary{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)};
     const Monitor right{QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)};
     struct Case {

@@ -6,8 +6,7 @@
 using namespace ajustor;
 
 namespace {
-Cursor table(const QList<double>& values, int current)
-{
+Cursor table(const QList<double>& values, int current) {
     Cursor c("curItens", {Column{"nreg", 'N', 10, 0}, Column{"nome", 'C', 10, 0}});
     for (double v : values) {
         c.append();
@@ -20,8 +19,7 @@ Cursor table(const QList<double>& values, int current)
 }
 } // namespace
 
-TEST(RecordCounter, CaptionFromCurrentAndLargestValue)
-{
+TEST(RecordCounter, CaptionFromCurrentAndLargestValue) {
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     struct Case {
         const char* name;
@@ -42,21 +40,20 @@ TEST(RecordCounter, CaptionFromCurrentAndLargestValue)
     };
     for (const Case& c : cases) {
         const Cursor cursor = table(c.values, c.current);
-        EXPECT_EQ(recordCounterText(cursor, "NREG", c.title, c.divider, br), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(recordCounterText(cursor, "NREG", c.title, c.divider, br), QString::fromUtf8(c.expected))
+            << c.name;
     }
     EXPECT_EQ(recordCounterText(table({5}, 0), "missing", "", "", br), "");
 }
 
-TEST(RecordCounter, DeletedRowsDoNotCount)
-{
+TEST(RecordCounter, DeletedRowsDoNotCount) {
     Cursor c = table({5, 900, 3}, 1);
     c.deleteCurrent();
     c.goTop();
     EXPECT_EQ(recordCounterText(c, "nreg", "", "", QLocale::c()), "5 / 5");
 }
 
-TEST(RecordCounter, TableAndColumnOfTheSetting)
-{
+TEST(RecordCounter, TableAndColumnOfTheSetting) {
     QString t, c;
     ASSERT_TRUE(splitTableColumn(" curItens.nreg ", t, c));
     EXPECT_EQ(t, "curItens");

@@ -25,8 +25,7 @@ using namespace ajustor::test;
 
 namespace {
 
-QString drawPicture(const QString& path, const QColor& colour)
-{
+QString drawPicture(const QString& path, const QColor& colour) {
     QImage img(48, 48, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -47,8 +46,7 @@ struct Sample {
     cbuttonimage* imageButton = nullptr;
 };
 
-Sample buildSample(const QString& root)
-{
+Sample buildSample(const QString& root) {
     Sample s;
     s.form = std::make_unique<cform>("frmAmostra");
     cform* f = s.form.get();
@@ -106,8 +104,7 @@ Sample buildSample(const QString& root)
 
 using Screenshots = FormTest;
 
-TEST_F(Screenshots, SampleWindowWithEveryControl)
-{
+TEST_F(Screenshots, SampleWindowWithEveryControl) {
     const QString dir = screenshotDir();
     if (dir.isEmpty())
         GTEST_SKIP() << "AJUSTOR_SCREENSHOT_DIR not set";

@@ -9,8 +9,8 @@ using namespace ajustor::platform;
 
 namespace {
 
-QByteArray written(const QByteArray& before, const QString& section, const QString& key, const QString& value)
-{
+QByteArray written(const QByteArray& before, const QString& section, const QString& key,
+                   const QString& value) {
     auto doc = IniDocument::parse(before);
     EXPECT_TRUE(doc.has_value());
     doc->setValue(section, key, value);
@@ -19,8 +19,7 @@ QByteArray written(const QByteArray& before, const QString& section, const QStri
 
 } // namespace
 
-TEST(IniDocument, WritesKeepEverythingElseByteForByte)
-{
+TEST(IniDocument, WritesKeepEverythingElseByteForByte) {
     struct Case {
         const char* name;
         QByteArray before;
@@ -34,8 +33,8 @@ TEST(IniDocument, WritesKeepEverythingElseByteForByte)
         {"replaces key in any case, keeps comments",
          "; top\r\n[init]\r\n; note\r\nPOSITION = old\r\nOther=x\r\n", "Init", "Position", "new",
          "; top\r\n[init]\r\n; note\r\nPosition=new\r\nOther=x\r\n"},
-        {"adds key before the blank line that ends the section",
-         "[Init]\nA=1\n\n[Other]\nB=2\n", "Init", "C", "3", "[Init]\nA=1\nC=3\n\n[Other]\nB=2\n"},
+        {"adds key before the blank line that ends the section", "[Init]\nA=1\n\n[Other]\nB=2\n", "Init", "C",
+         "3", "[Init]\nA=1\nC=3\n\n[Other]\nB=2\n"},
         {"same key in another section untouched", "[Other]\nA=1\n", "Init", "A", "2",
          "[Other]\nA=1\n[Init]\nA=2\n"},
         {"last line without line ending", "[Init]\nA=1", "Init", "B", "2", "[Init]\nA=1\nB=2\n"},
@@ -47,10 +46,10 @@ TEST(IniDocument, WritesKeepEverythingElseByteForByte)
         EXPECT_EQ(written(c.before, c.section, c.key, c.value), c.after) << c.name;
 }
 
-TEST(IniDocument, ReadsValuesAsTheSystemReaderDoes)
-{
-    const auto doc = IniDocument::parse("\xEF\xBB\xBF[Init]\r\nA =  padded  \r\nB=\"quoted\"\r\nC='x'\r\nD=\"half\r\n"
-                                        "[Next]\r\nE=5\r\n");
+TEST(IniDocument, ReadsValuesAsTheSystemReaderDoes) {
+    const auto doc =
+        IniDocument::parse("\xEF\xBB\xBF[Init]\r\nA =  padded  \r\nB=\"quoted\"\r\nC='x'\r\nD=\"half\r\n"
+                           "[Next]\r\nE=5\r\n");
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->value("init", "a"), QString("padded"));
     EXPECT_EQ(doc->value("Init", "B"), QString("quoted"));
@@ -61,13 +60,11 @@ TEST(IniDocument, ReadsValuesAsTheSystemReaderDoes)
     EXPECT_EQ(doc->value("Missing", "A"), std::nullopt);
 }
 
-TEST(IniDocument, BinaryContentIsNotParsed)
-{
+TEST(IniDocument, BinaryContentIsNotParsed) {
     EXPECT_FALSE(IniDocument::parse(QByteArray("[Init]\nA=1\n\0\0", 12)));
 }
 
-TEST(ProfileFiles, ReadWriteAndFailures)
-{
+TEST(ProfileFiles, ReadWriteAndFailures) {
     QTemporaryDir dir;
     const QString path = dir.filePath("w.bin");
     QString out = "untouched";

@@ -21,13 +21,11 @@ protected:
     void TearDown() override { setObjectPathResolver({}); }
 
     QString file(const QString& relative) const { return ctx.root() + '/' + relative; }
-    static QByteArray read(const QString& path)
-    {
+    static QByteArray read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static void write(const QString& path, const QByteArray& bytes)
-    {
+    static void write(const QString& path, const QByteArray& bytes) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -43,13 +41,16 @@ const int kFileCodes[] = {1, 2, 11, 12, 21, 22, 31, 32};
 
 } // namespace
 
-TEST_F(PropertyStore, RoundTripsEveryKindInEveryFileStoreAtItsPlace)
-{
+TEST_F(PropertyStore, RoundTripsEveryKindInEveryFileStoreAtItsPlace) {
     const std::pair<int, const char*> places[] = {
-        {1, "appdata/ajustor/frmTeste.bin"}, {2, "appdata/ajustor/frmTeste.xml"},
-        {11, "wintemp/ajustor/frmTeste.bin"}, {12, "wintemp/ajustor/frmTeste.xml"},
-        {21, "sys/frmTeste.bin"}, {22, "sys/frmTeste.xml"},
-        {31, "sys/Temp/frmTeste.bin"}, {32, "sys/Temp/frmTeste.xml"},
+        {1, "appdata/ajustor/frmTeste.bin"},
+        {2, "appdata/ajustor/frmTeste.xml"},
+        {11, "wintemp/ajustor/frmTeste.bin"},
+        {12, "wintemp/ajustor/frmTeste.xml"},
+        {21, "sys/frmTeste.bin"},
+        {22, "sys/frmTeste.xml"},
+        {31, "sys/Temp/frmTeste.bin"},
+        {32, "sys/Temp/frmTeste.xml"},
     };
     for (const auto& [code, place] : places) {
         SCOPED_TRACE(code);
@@ -77,8 +78,7 @@ TEST_F(PropertyStore, RoundTripsEveryKindInEveryFileStoreAtItsPlace)
     EXPECT_TRUE(read(file("appdata/ajustor/frmTeste.bin")).contains("Window height=480|N"));
 }
 
-TEST_F(PropertyStore, RoundingAndTypeLetterInTheFile)
-{
+TEST_F(PropertyStore, RoundingAndTypeLetterInTheFile) {
     ASSERT_TRUE(SaveProperty("w", "n", Value(12.7), 1));
     ASSERT_TRUE(SaveProperty("w", "b", Value(true), 1));
     EXPECT_EQ(read(file("appdata/ajustor/w.bin")), "[Init]\r\nn=13|N\r\nb=Yes|L\r\n");
@@ -87,8 +87,7 @@ TEST_F(PropertyStore, RoundingAndTypeLetterInTheFile)
     EXPECT_EQ(n, Value(qint64(13)));
 }
 
-TEST_F(PropertyStore, NeverSavedGivesEmptyValuesInEveryStore)
-{
+TEST_F(PropertyStore, NeverSavedGivesEmptyValuesInEveryStore) {
     for (int code : kFileCodes) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(SaveProperty("w", "other", Value("x"), code)); // the file exists, the key does not
@@ -104,8 +103,7 @@ TEST_F(PropertyStore, NeverSavedGivesEmptyValuesInEveryStore)
     }
 }
 
-TEST_F(PropertyStore, CodesKeepSeparateFilesAndUnknownCodesMeanTwo)
-{
+TEST_F(PropertyStore, CodesKeepSeparateFilesAndUnknownCodesMeanTwo) {
     ASSERT_TRUE(SaveProperty("w", "p", Value("one"), 1));
     Value v("");
     ASSERT_TRUE(RetrieveProperty("w", "p", v, 2));
@@ -120,8 +118,7 @@ TEST_F(PropertyStore, CodesKeepSeparateFilesAndUnknownCodesMeanTwo)
     EXPECT_EQ(v, Value("one"));
 }
 
-TEST_F(PropertyStore, IniFileKeepsTheRestOfTheFile)
-{
+TEST_F(PropertyStore, IniFileKeepsTheRestOfTheFile) {
     const QString path = file("appdata/ajustor/w.bin");
     write(path, "; kept\r\n[Other]\r\nx=1\r\n\r\n[Init]\r\np=old|C\r\n");
     ASSERT_TRUE(SaveProperty("w", "p", Value("new"), 1));
@@ -129,8 +126,7 @@ TEST_F(PropertyStore, IniFileKeepsTheRestOfTheFile)
     EXPECT_EQ(read(path), "; kept\r\n[Other]\r\nx=1\r\n\r\n[Init]\r\np=new|C\r\nq=1|N\r\n");
 }
 
-TEST_F(PropertyStore, StoredTextWithoutTypeLetterIsTakenWhole)
-{
+TEST_F(PropertyStore, StoredTextWithoutTypeLetterIsTakenWhole) {
     write(file("appdata/ajustor/w.bin"), "[Init]\r\na=abc\r\nb=x|\r\nc=|C\r\n");
     Value a(""), b(""), c("");
     ASSERT_TRUE(RetrieveProperty("w", "a", a, 1));
@@ -141,8 +137,7 @@ TEST_F(PropertyStore, StoredTextWithoutTypeLetterIsTakenWhole)
     EXPECT_EQ(c, Value(""));
 }
 
-TEST_F(PropertyStore, WithoutContextNothingHappens)
-{
+TEST_F(PropertyStore, WithoutContextNothingHappens) {
     setAjustor(nullptr);
     Value v(5.0);
     EXPECT_FALSE(SaveProperty("w", "p", Value(1), 1));
@@ -153,22 +148,21 @@ TEST_F(PropertyStore, WithoutContextNothingHappens)
     setAjustor(&ctx);
 }
 
-TEST_F(PropertyStore, EmptyFolderShowsTheFolderMessage)
-{
+TEST_F(PropertyStore, EmptyFolderShowsTheFolderMessage) {
     ctx.WinTempDir.clear();
     Value v("");
     EXPECT_FALSE(SaveProperty("frmX", "Position", Value("1,2"), 11));
     EXPECT_FALSE(RetrieveProperty("frmX", "Position", v, 12));
     ASSERT_EQ(box.shown().size(), 2u);
-    const QString expected = FormatText("Problema ao definir diretório.\\nPropriedade \"Position\" da tela \"frmX\"");
+    const QString expected =
+        FormatText("Problema ao definir diretório.\\nPropriedade \"Position\" da tela \"frmX\"");
     EXPECT_EQ(box.shown()[0].message, expected);
     EXPECT_EQ(box.shown()[1].message, expected);
     EXPECT_EQ(box.shown()[0].dialogType, 16);
     EXPECT_EQ(box.shown()[0].title, "Atenção");
 }
 
-TEST_F(PropertyStore, UnwritableFolderReportsTheSaveMessage)
-{
+TEST_F(PropertyStore, UnwritableFolderReportsTheSaveMessage) {
     // A file where the folder should be: nothing can be written below it.
     write(file("appdata/ajustor"), "not a folder");
     for (int code : {1, 2}) {
@@ -182,8 +176,7 @@ TEST_F(PropertyStore, UnwritableFolderReportsTheSaveMessage)
     }
 }
 
-TEST_F(PropertyStore, UnreadableFilesFailWithTheirMessageAndAreNotOverwritten)
-{
+TEST_F(PropertyStore, UnreadableFilesFailWithTheirMessageAndAreNotOverwritten) {
     const QString xml = file("appdata/ajustor/frmX.xml");
     const QByteArray broken = "<properties><row><value>1</value><type>N</type></row></properties>";
     write(xml, broken);
@@ -210,8 +203,7 @@ TEST_F(PropertyStore, UnreadableFilesFailWithTheirMessageAndAreNotOverwritten)
     EXPECT_EQ(read(bin), QByteArray("[Init]\r\np=1|N\0\0\0", 16));
 }
 
-TEST_F(PropertyStore, XmlRowsMatchOnTrimmedNamesAndKeepOtherWindows)
-{
+TEST_F(PropertyStore, XmlRowsMatchOnTrimmedNamesAndKeepOtherWindows) {
     write(file("appdata/ajustor/w.xml"),
           "<properties>"
           "<row><name> w </name><property> p </property><value>old</value><type>C</type></row>"
@@ -231,8 +223,7 @@ TEST_F(PropertyStore, XmlRowsMatchOnTrimmedNamesAndKeepOtherWindows)
     EXPECT_EQ(v, Value(""));
 }
 
-TEST_F(PropertyStore, WindowNamesCannotLeaveTheFolder)
-{
+TEST_F(PropertyStore, WindowNamesCannotLeaveTheFolder) {
     ASSERT_TRUE(SaveProperty("../../escape", "p", Value(1), 1));
     ASSERT_TRUE(SaveProperty("..", "p", Value(1), 2));
     EXPECT_FALSE(QFile::exists(file("escape.bin")));
@@ -241,8 +232,7 @@ TEST_F(PropertyStore, WindowNamesCannotLeaveTheFolder)
     EXPECT_EQ(inside, (QStringList{".._.._escape.bin", "___.xml"}));
 }
 
-TEST_F(PropertyStore, ControlSourceFlagFollowsTheControlsDataSource)
-{
+TEST_F(PropertyStore, ControlSourceFlagFollowsTheControlsDataSource) {
     QObject withSource, withoutSetting, emptySource;
     withSource.setProperty("ControlSource", "curItens.codigo");
     emptySource.setProperty("ControlSource", "");
@@ -262,10 +252,10 @@ TEST_F(PropertyStore, ControlSourceFlagFollowsTheControlsDataSource)
         bool after;
     };
     const Case cases[] = {
-        {"w.txtcodigo", false, true},   // never saved, source set: take the source
-        {"w.txtempty", true, false},    // never saved, empty source
-        {"w.txtplain", true, true},     // no data-source setting: left as it was
-        {"w.unknown", false, false},    // no such control: left as it was
+        {"w.txtcodigo", false, true}, // never saved, source set: take the source
+        {"w.txtempty", true, false},  // never saved, empty source
+        {"w.txtplain", true, true},   // no data-source setting: left as it was
+        {"w.unknown", false, false},  // no such control: left as it was
     };
     for (const Case& c : cases) {
         bool flag = c.before;

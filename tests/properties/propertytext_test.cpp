@@ -5,20 +5,20 @@
 
 using namespace ajustor;
 
-TEST(PropertyText, SettlesTheCode)
-{
+TEST(PropertyText, SettlesTheCode) {
     const std::pair<Value, int> cases[] = {
-        {Value(1), 1},   {Value(2), 2},    {Value(3), 3},      {Value(11), 11},  {Value(12), 12},
-        {Value(21), 21}, {Value(22), 22},  {Value(31), 31},    {Value(32), 32},  {Value(5), 2},
-        {Value(0), 2},   {Value(-1), 2},   {Value(1.5), 2},    {Value(11.0), 11}, {Value("1"), 2},
-        {Value(), 2},    {Value(true), 2}, {Value(Currency::fromDouble(3)), 3},
+        {Value(1), 1},   {Value(2), 2},     {Value(3), 3},
+        {Value(11), 11}, {Value(12), 12},   {Value(21), 21},
+        {Value(22), 22}, {Value(31), 31},   {Value(32), 32},
+        {Value(5), 2},   {Value(0), 2},     {Value(-1), 2},
+        {Value(1.5), 2}, {Value(11.0), 11}, {Value("1"), 2},
+        {Value(), 2},    {Value(true), 2},  {Value(Currency::fromDouble(3)), 3},
     };
     for (const auto& [code, expected] : cases)
         EXPECT_EQ(settlePropertyType(code), expected) << code.textForm().toStdString();
 }
 
-TEST(PropertyText, StoredTextAndTypeLetter)
-{
+TEST(PropertyText, StoredTextAndTypeLetter) {
     struct Case {
         Value value;
         const char* text;
@@ -44,8 +44,7 @@ TEST(PropertyText, StoredTextAndTypeLetter)
     }
 }
 
-TEST(PropertyText, TextBecomesTheKindOfTheIncomingValue)
-{
+TEST(PropertyText, TextBecomesTheKindOfTheIncomingValue) {
     struct Case {
         const char* text;
         Value incoming;

@@ -5,8 +5,7 @@
 #include <ostream>
 
 namespace ajustor {
-inline void PrintTo(const Value& v, std::ostream* os)
-{
+inline void PrintTo(const Value& v, std::ostream* os) {
     *os << v.textForm().toStdString() << " (" << v.typeLetter().toLatin1() << ')';
 }
 } // namespace ajustor

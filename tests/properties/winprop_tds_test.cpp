@@ -13,13 +13,11 @@ namespace {
 
 class WinPropStore : public DataTds {
 protected:
-    std::optional<tds::Parameter> bound(const tds::Request& r, int i) const
-    {
+    std::optional<tds::Parameter> bound(const tds::Request& r, int i) const {
         const auto params = r.boundParameters();
         return i < params.size() ? std::optional(params[i]) : std::nullopt;
     }
-    QStringList boundTexts(const tds::Request& r) const
-    {
+    QStringList boundTexts(const tds::Request& r) const {
         QStringList out;
         for (const auto& p : r.boundParameters())
             out.append(p.value.toText());
@@ -32,8 +30,7 @@ const QString kSavePattern = QStringLiteral("^IF EXISTS \\(SELECT 1 FROM WinProp
 
 } // namespace
 
-TEST_F(WinPropStore, SaveSendsOneStatementWithEveryValueBound)
-{
+TEST_F(WinPropStore, SaveSendsOneStatementWithEveryValueBound) {
     server.addRule(tds::Rule::regex(kSavePattern, tds::Reply{tds::RowCount{1}}));
     ASSERT_TRUE(SaveProperty("frmLogin", "Window height", Value(480.4), 3));
     ASSERT_TRUE(SaveProperty("frm'x", "txt'); DROP TABLE WinProp --", Value("d'Ávila"), 3));
@@ -60,8 +57,7 @@ TEST_F(WinPropStore, SaveSendsOneStatementWithEveryValueBound)
     EXPECT_TRUE(firstValues.contains("N"));
 }
 
-TEST_F(WinPropStore, RefusedSaveReportsTheServerErrorAndFails)
-{
+TEST_F(WinPropStore, RefusedSaveReportsTheServerErrorAndFails) {
     // What the server answers for a name over 25 or a property over 30
     // characters: the insert is refused before any row count.
     server.addRule(tds::Rule::regex(
@@ -70,31 +66,31 @@ TEST_F(WinPropStore, RefusedSaveReportsTheServerErrorAndFails)
     EXPECT_FALSE(SaveProperty(longName, "Position", Value("1,2"), 3));
     ASSERT_EQ(box.shown().size(), 1u);
     const QString message = box.shown()[0].message;
-    EXPECT_TRUE(message.contains(FormatText("Erro alterando propriedade \"Position\" da tela \"" + longName + "\".")))
+    EXPECT_TRUE(
+        message.contains(FormatText("Erro alterando propriedade \"Position\" da tela \"" + longName + "\".")))
         << message.toStdString();
     EXPECT_TRUE(message.contains("truncated")) << message.toStdString();
 }
 
-TEST_F(WinPropStore, RetrieveReadsTheRowOrNothing)
-{
+TEST_F(WinPropStore, RetrieveReadsTheRowOrNothing) {
     const QList<tds::Column> columns{{"Value", "varchar(250)"}, {"Type", "char(1)"}};
     server.addRule(tds::Rule::regex(kSelectPattern, tds::Reply{tds::ResultSet{columns, {}}})); // no row
     server.addRule(tds::Rule::when(
         [](const tds::Request& r) {
-            return r.text.startsWith("SELECT Value, Type FROM WinProp") && r.parameter("@P1")
-                && r.parameter("@P1")->value.toText() == "frmA";
+            return r.text.startsWith("SELECT Value, Type FROM WinProp") && r.parameter("@P1") &&
+                   r.parameter("@P1")->value.toText() == "frmA";
         },
         tds::Reply{tds::ResultSet{columns, {{Value("d'Ávila"), Value("C")}}}}));
     server.addRule(tds::Rule::when(
         [](const tds::Request& r) {
-            return r.text.startsWith("SELECT Value, Type FROM WinProp") && r.parameter("@P1")
-                && r.parameter("@P1")->value.toText() == "frmN";
+            return r.text.startsWith("SELECT Value, Type FROM WinProp") && r.parameter("@P1") &&
+                   r.parameter("@P1")->value.toText() == "frmN";
         },
         tds::Reply{tds::ResultSet{columns, {{Value(" 12.7 "), Value("N")}}}}));
     server.addRule(tds::Rule::when(
         [](const tds::Request& r) {
-            return r.text.startsWith("SELECT Value, Type FROM WinProp") && r.parameter("@P1")
-                && r.parameter("@P1")->value.toText() == "frmNull";
+            return r.text.startsWith("SELECT Value, Type FROM WinProp") && r.parameter("@P1") &&
+                   r.parameter("@P1")->value.toText() == "frmNull";
         },
         tds::Reply{tds::ResultSet{columns, {{Value(), Value("C")}}}}));
 
@@ -111,9 +107,9 @@ TEST_F(WinPropStore, RetrieveReadsTheRowOrNothing)
     EXPECT_FALSE(DataSession::active().isOpen(winprop::retrieveCursor));
 }
 
-TEST_F(WinPropStore, FailedRetrieveShowsTheRetrieveMessage)
-{
-    server.addRule(tds::Rule::regex(kSelectPattern, tds::Reply{serverError(208, "Invalid object name 'WinProp'.")}));
+TEST_F(WinPropStore, FailedRetrieveShowsTheRetrieveMessage) {
+    server.addRule(
+        tds::Rule::regex(kSelectPattern, tds::Reply{serverError(208, "Invalid object name 'WinProp'.")}));
     Value v(0);
     EXPECT_FALSE(RetrieveProperty("frmA", "Position", v, 3));
     ASSERT_EQ(box.shown().size(), 1u);

@@ -18,8 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {}
-    void keyPressEvent(QKeyEvent* e) override
-    {
+    void keyPressEvent(QKeyEvent* e) override {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
             click();
             return;
@@ -30,8 +29,7 @@ protected:
 } // namespace
 
 cbuttonimage::cbuttonimage(QWidget* parent, const QString& name)
-    : QWidget(parent), ccontrol(this, BusyGuard | Groups)
-{
+    : QWidget(parent), ccontrol(this, BusyGuard | Groups) {
     setObjectName(name);
     setProperty("group", QString());
     setCursor(Qt::PointingHandCursor);
@@ -59,48 +57,40 @@ cbuttonimage::cbuttonimage(QWidget* parent, const QString& name)
     watch(focus_);
 }
 
-QString cbuttonimage::caption() const
-{
+QString cbuttonimage::caption() const {
     return label_->text();
 }
 
-void cbuttonimage::setCaption(const QString& text)
-{
+void cbuttonimage::setCaption(const QString& text) {
     label_->setText(text);
 }
 
-QString cbuttonimage::picture() const
-{
+QString cbuttonimage::picture() const {
     return image_->picture();
 }
 
-void cbuttonimage::setPicture(const QString& file)
-{
+void cbuttonimage::setPicture(const QString& file) {
     image_->setPicture(file);
 }
 
-void cbuttonimage::applyPicture()
-{
+void cbuttonimage::applyPicture() {
     if (disabledpicture.isEmpty() || !QFileInfo::exists(disabledpicture))
         return;
     image_->setPicture(isEnabled() ? enabledpicture : disabledpicture);
 }
 
-void cbuttonimage::setButtonEnabled(bool enabled)
-{
+void cbuttonimage::setButtonEnabled(bool enabled) {
     setEnabled(enabled);
     applyPicture();
 }
 
-void cbuttonimage::changeEvent(QEvent* e)
-{
+void cbuttonimage::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::EnabledChange && isInitialized())
         applyPicture();
 }
 
-bool cbuttonimage::Init()
-{
+bool cbuttonimage::Init() {
     if (isInitialized())
         return true;
     const bool ok = ccontrol::Init();
@@ -119,8 +109,7 @@ bool cbuttonimage::Init()
     return ok;
 }
 
-bool cbuttonimage::eventFilter(QObject* watched, QEvent* e)
-{
+bool cbuttonimage::eventFilter(QObject* watched, QEvent* e) {
     if (watched == image_ && isEnabled()) {
         if (e->type() == QEvent::Enter)
             label_->MouseEnter();
@@ -130,21 +119,18 @@ bool cbuttonimage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void cbuttonimage::partClicked()
-{
+void cbuttonimage::partClicked() {
     if (isBusy() || !isEnabled())
         return;
     Click();
 }
 
-void cbuttonimage::Click()
-{
+void cbuttonimage::Click() {
     ccontrol::Click();
     emit clicked();
 }
 
-void cbuttonimage::resizeEvent(QResizeEvent* e)
-{
+void cbuttonimage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (focus_)
         focus_->setGeometry(rect());

@@ -3,15 +3,14 @@
 namespace ajustor {
 
 ccheckbox::ccheckbox(QWidget* parent, const QString& name, const QString& caption)
-    : QCheckBox(caption, parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | ModeRule | AdvanceOnEnter)
-{
+    : QCheckBox(caption, parent),
+      ccontrol(this, BusyGuard | Groups | ChangeDetection | ModeRule | AdvanceOnEnter) {
     setObjectName(name);
     setProperty("group", QString());
     connect(this, &QCheckBox::clicked, this, [this] { InteractiveChange(); });
 }
 
-bool ccheckbox::Init()
-{
+bool ccheckbox::Init() {
     if (isInitialized())
         return true;
     const bool ok = ccontrol::Init();

@@ -10,7 +10,8 @@ namespace ajustor {
 class ccheckbox : public QCheckBox, public ccontrol {
     Q_OBJECT
 public:
-    explicit ccheckbox(QWidget* parent = nullptr, const QString& name = QString(), const QString& caption = QString());
+    explicit ccheckbox(QWidget* parent = nullptr, const QString& name = QString(),
+                       const QString& caption = QString());
     Value value() const override { return Value(isChecked()); }
     void setValue(const Value& v) override { setChecked(v.toBool()); }
     bool Init() override;

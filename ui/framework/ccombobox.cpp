@@ -13,33 +13,30 @@
 namespace ajustor {
 
 ccombobox::ccombobox(QWidget* parent, const QString& name)
-    : QComboBox(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | AdvanceOnEnter)
-{
+    : QComboBox(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | AdvanceOnEnter) {
     setObjectName(name);
     setProperty("group", QString());
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] { InteractiveChange(); });
 }
 
-void ccombobox::setValue(const Value& v)
-{
+void ccombobox::setValue(const Value& v) {
     const QString text = v.isText() ? v.toText().trimmed() : v.toText();
     const int i = findText(text);
     if (i >= 0)
         setCurrentIndex(i);
 }
 
-bool ccombobox::SaveRetrieveValue(const QString& saveRetrieve)
-{
+bool ccombobox::SaveRetrieveValue(const QString& saveRetrieve) {
     if (saveRetrieve == QLatin1String("S")) {
         const Value v = value();
-        return SaveProperty(windowKey(), propertyKey(), v.isText() ? Value(v.toText().trimmed()) : v, storeKind());
+        return SaveProperty(windowKey(), propertyKey(), v.isText() ? Value(v.toText().trimmed()) : v,
+                            storeKind());
     }
     return ccontrol::SaveRetrieveValue(saveRetrieve);
 }
 
-void ccombobox::Refresh()
-{
+void ccombobox::Refresh() {
     if (const QWidget* f = form(); f && f != this) {
         const QVariant status = f->property("Status");
         if (status.isValid())
@@ -49,26 +46,25 @@ void ccombobox::Refresh()
         on.Refresh();
 }
 
-void ccombobox::InteractiveChange()
-{
+void ccombobox::InteractiveChange() {
     updateRecordCounter();
     ccontrol::InteractiveChange();
 }
 
-void ccombobox::showdropdown()
-{
+void ccombobox::showdropdown() {
     // The point a user clicks on the arrow: 7 pixels in from the right edge,
     // 5 down from the top.
     const QPointF local(width() - 7, 5);
     const QPointF global = mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(this, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(this, &release);
 }
 
-Cursor* ccombobox::counterTable(const QString& table) const
-{
+Cursor* ccombobox::counterTable(const QString& table) const {
     if (auto* f = qobject_cast<cform*>(form()))
         if (Cursor* c = f->dataSession().find(table))
             return c;
@@ -77,8 +73,7 @@ Cursor* ccombobox::counterTable(const QString& table) const
     return DataSession::global().find(table);
 }
 
-void ccombobox::updateRecordCounter()
-{
+void ccombobox::updateRecordCounter() {
     if (NomeLabelContador.trimmed().isEmpty() || !parentWidget())
         return;
     auto* label = parentWidget()->findChild<QLabel*>(NomeLabelContador.trimmed(), Qt::FindDirectChildrenOnly);

@@ -5,16 +5,14 @@
 namespace ajustor {
 
 ccommandbutton::ccommandbutton(QWidget* parent, const QString& name, const QString& caption)
-    : QPushButton(caption, parent), ccontrol(this, BusyGuard | Groups)
-{
+    : QPushButton(caption, parent), ccontrol(this, BusyGuard | Groups) {
     setObjectName(name);
     setProperty("group", QString());
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 
-void ccommandbutton::keyPressEvent(QKeyEvent* e)
-{
+void ccommandbutton::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         click();
         return;

@@ -10,7 +10,8 @@ namespace ajustor {
 class ccommandbutton : public QPushButton, public ccontrol {
     Q_OBJECT
 public:
-    explicit ccommandbutton(QWidget* parent = nullptr, const QString& name = QString(), const QString& caption = QString());
+    explicit ccommandbutton(QWidget* parent = nullptr, const QString& name = QString(),
+                            const QString& caption = QString());
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

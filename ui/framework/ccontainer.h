@@ -8,8 +8,7 @@ namespace ajustor {
 class ccontainer : public QFrame {
     Q_OBJECT
 public:
-    explicit ccontainer(QWidget* parent = nullptr, const QString& name = QString()) : QFrame(parent)
-    {
+    explicit ccontainer(QWidget* parent = nullptr, const QString& name = QString()) : QFrame(parent) {
         setObjectName(name);
     }
 };

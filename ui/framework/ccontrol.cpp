@@ -13,16 +13,14 @@ namespace ajustor {
 
 namespace {
 
-QHash<const QWidget*, ccontrol*>& registry()
-{
+QHash<const QWidget*, ccontrol*>& registry() {
     static QHash<const QWidget*, ccontrol*> r;
     return r;
 }
 
 // The widget that held the focus before the change being delivered now:
 // Qt reports a change only after its focus events.
-QPointer<QWidget>& lastFocus()
-{
+QPointer<QWidget>& lastFocus() {
     static QPointer<QWidget> w;
     return w;
 }
@@ -35,8 +33,7 @@ bool g_restoring = false;
 int g_skipDepth = 0;
 constexpr int kMaxSkip = 64;
 
-void trackFocus()
-{
+void trackFocus() {
     static bool connected = false;
     if (connected || !qApp)
         return;
@@ -51,8 +48,7 @@ struct RestoreGuard {
 };
 
 // What a leave result asks for: 0 keep, 1 let go, other n move n controls.
-int leaveSteps(const Value& result)
-{
+int leaveSteps(const Value& result) {
     if (result.isLogical())
         return result.toBool() ? 1 : 0;
     if (result.isNumeric())
@@ -60,16 +56,14 @@ int leaveSteps(const Value& result)
     return 1;
 }
 
-bool tabTarget(QWidget* w, QWidget* window)
-{
-    return w->window() == window && w->isVisibleTo(window) && w->isEnabled() && !w->focusProxy()
-        && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+bool tabTarget(QWidget* w, QWidget* window) {
+    return w->window() == window && w->isVisibleTo(window) && w->isEnabled() && !w->focusProxy() &&
+           (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
 } // namespace
 
-bool moveFocusBy(QWidget* from, int steps)
-{
+bool moveFocusBy(QWidget* from, int steps) {
     if (!from || steps == 0)
         return false;
     QWidget* window = from->window();
@@ -98,12 +92,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    bool entered = false;         // the focus is inside the control, accepted
-    bool leaveValidated = false;  // Valid already ran for the leave under way
+    bool entered = false;        // the focus is inside the control, accepted
+    bool leaveValidated = false; // Valid already ran for the leave under way
 
 private:
-    bool inScope(const QWidget* w) const
-    {
+    bool inScope(const QWidget* w) const {
         QWidget* self = control_->widget();
         return w && (w == self || self->isAncestorOf(w));
     }
@@ -117,8 +110,7 @@ private:
     bool pressed_ = false;
 };
 
-void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason)
-{
+void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason) {
     if (g_restoring || entered) {
         entered = true;
         return;
@@ -126,8 +118,8 @@ void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason)
     const bool refusedByBusy = busy();
     if (refusedByBusy || !control_->When()) {
         QWidget* self = control_->widget();
-        if (!refusedByBusy && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-            && g_skipDepth < kMaxSkip) {
+        if (!refusedByBusy && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            g_skipDepth < kMaxSkip) {
             ++g_skipDepth;
             const bool moved = moveFocusBy(self, reason == Qt::TabFocusReason ? 1 : -1);
             --g_skipDepth;
@@ -150,8 +142,7 @@ void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason)
     control_->GotFocus();
 }
 
-void ControlEventFilter::focusOut(QWidget* watched, Qt::FocusReason reason)
-{
+void ControlEventFilter::focusOut(QWidget* watched, Qt::FocusReason reason) {
     if (g_restoring || !entered)
         return;
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
@@ -161,8 +152,8 @@ void ControlEventFilter::focusOut(QWidget* watched, Qt::FocusReason reason)
         return;
     // A busy window's guarded control refuses at once and the focus comes
     // straight back: nothing was left.
-    if (ccontrol* next = ccontrol::owning(now); next && next != control_ && next->hasFeature(ccontrol::BusyGuard)
-        && next->isBusy())
+    if (ccontrol* next = ccontrol::owning(now);
+        next && next != control_ && next->hasFeature(ccontrol::BusyGuard) && next->isBusy())
         return;
     int steps = 1;
     const bool canStay = watched->isVisible() && watched->isEnabled();
@@ -181,8 +172,7 @@ void ControlEventFilter::focusOut(QWidget* watched, Qt::FocusReason reason)
         moveFocusBy(control_->widget(), steps);
 }
 
-bool ControlEventFilter::leaveByKey(int direction)
-{
+bool ControlEventFilter::leaveByKey(int direction) {
     const int steps = leaveSteps(control_->Valid());
     if (steps == 0)
         return true;
@@ -193,8 +183,7 @@ bool ControlEventFilter::leaveByKey(int direction)
     return true;
 }
 
-bool ControlEventFilter::mouse(QWidget* watched, QMouseEvent* event)
-{
+bool ControlEventFilter::mouse(QWidget* watched, QMouseEvent* event) {
     if (busy())
         return true;
     QWidget* self = control_->widget();
@@ -203,14 +192,15 @@ bool ControlEventFilter::mouse(QWidget* watched, QMouseEvent* event)
         // Qt moves the focus before the press reaches us; when the control
         // refused it (or the control that had it kept it), the press must
         // not act either.
-        if (event->spontaneous() && (self->focusPolicy() & Qt::ClickFocus) && self->isEnabled()
-            && !inScope(self->window()->focusWidget()))
+        if (event->spontaneous() && (self->focusPolicy() & Qt::ClickFocus) && self->isEnabled() &&
+            !inScope(self->window()->focusWidget()))
             return true;
         pressed_ = event->button() == Qt::LeftButton;
         return false;
     case QEvent::MouseButtonRelease: {
         const bool inside = watched->rect().contains(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && pressed_ && inside && control_->hasFeature(ccontrol::ClickFromMouse))
+        if (event->button() == Qt::LeftButton && pressed_ && inside &&
+            control_->hasFeature(ccontrol::ClickFromMouse))
             control_->Click();
         else if (event->button() == Qt::RightButton && inside)
             control_->RightClick();
@@ -226,8 +216,7 @@ bool ControlEventFilter::mouse(QWidget* watched, QMouseEvent* event)
     }
 }
 
-bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
-{
+bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w)
         return false;
@@ -249,8 +238,8 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
             return leaveByKey(1);
         if (plain && key->key() == Qt::Key_Backtab)
             return leaveByKey(-1);
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && control_->hasFeature(ccontrol::AdvanceOnEnter))
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            control_->hasFeature(ccontrol::AdvanceOnEnter))
             return leaveByKey(1);
         return false;
     }
@@ -275,50 +264,45 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event)
 }
 
 ccontrol::ccontrol(QWidget* self, int features)
-    : self_(self), features_(features), filter_(std::make_unique<ControlEventFilter>(this))
-{
+    : self_(self), features_(features), filter_(std::make_unique<ControlEventFilter>(this)) {
     registry().insert(self_, this);
     self_->installEventFilter(filter_.get());
 }
 
-ccontrol::~ccontrol()
-{
+ccontrol::~ccontrol() {
     registry().remove(self_);
 }
 
-void ccontrol::watch(QWidget* w)
-{
+void ccontrol::watch(QWidget* w) {
     if (w && w != self_)
         w->installEventFilter(filter_.get());
 }
 
-ccontrol* ccontrol::owning(const QWidget* w)
-{
+ccontrol* ccontrol::owning(const QWidget* w) {
     for (; w; w = w->parentWidget())
         if (ccontrol* c = registry().value(w))
             return c;
     return nullptr;
 }
 
-QWidget* ccontrol::form() const
-{
+QWidget* ccontrol::form() const {
     return formOf(self_);
 }
 
-bool ccontrol::isBusy() const
-{
+bool ccontrol::isBusy() const {
     return isFormBusy(self_);
 }
 
-bool ccontrol::Init()
-{
+bool ccontrol::Init() {
     if (initialized_)
         return true;
     initialized_ = true;
     if (hasFeature(Groups)) {
-        if (QWidget* f = form(); f && f != self_ && f->metaObject()->indexOfMethod("AddObjectGroup(QObject*)") >= 0) {
+        if (QWidget* f = form();
+            f && f != self_ && f->metaObject()->indexOfMethod("AddObjectGroup(QObject*)") >= 0) {
             bool registered = false;
-            QMetaObject::invokeMethod(f, "AddObjectGroup", Q_RETURN_ARG(bool, registered), Q_ARG(QObject*, self_));
+            QMetaObject::invokeMethod(f, "AddObjectGroup", Q_RETURN_ARG(bool, registered),
+                                      Q_ARG(QObject*, self_));
         }
     }
     bool ok = true;
@@ -327,13 +311,11 @@ bool ccontrol::Init()
     return ok;
 }
 
-bool ccontrol::When()
-{
+bool ccontrol::When() {
     return on.When ? on.When() : true;
 }
 
-Value ccontrol::Valid()
-{
+Value ccontrol::Valid() {
     if (on.Valid)
         return on.Valid();
     if (hasFeature(ChangeDetection))
@@ -341,8 +323,7 @@ Value ccontrol::Valid()
     return Value(true);
 }
 
-Value ccontrol::validateChange()
-{
+Value ccontrol::validateChange() {
     const Value current = comparableValue();
     if (current == OldValue)
         return Value(true);
@@ -351,62 +332,52 @@ Value ccontrol::validateChange()
     return Value(ProgrammerValid());
 }
 
-bool ccontrol::ProgrammerValid()
-{
+bool ccontrol::ProgrammerValid() {
     return on.ProgrammerValid ? on.ProgrammerValid() : true;
 }
 
-void ccontrol::GotFocus()
-{
+void ccontrol::GotFocus() {
     if (on.GotFocus)
         on.GotFocus();
 }
 
-void ccontrol::LostFocus()
-{
+void ccontrol::LostFocus() {
     if (on.LostFocus)
         on.LostFocus();
 }
 
-bool ccontrol::KeyPress(int key, Qt::KeyboardModifiers modifiers)
-{
+bool ccontrol::KeyPress(int key, Qt::KeyboardModifiers modifiers) {
     return on.KeyPress ? on.KeyPress(key, modifiers) : false;
 }
 
-void ccontrol::InteractiveChange()
-{
+void ccontrol::InteractiveChange() {
     if (on.InteractiveChange)
         on.InteractiveChange();
 }
 
-void ccontrol::Click()
-{
+void ccontrol::Click() {
     if (on.Click)
         on.Click();
 }
 
-void ccontrol::DblClick()
-{
+void ccontrol::DblClick() {
     if (on.DblClick)
         on.DblClick();
 }
 
-void ccontrol::RightClick()
-{
+void ccontrol::RightClick() {
     if (on.RightClick)
         on.RightClick();
 }
 
-void ccontrol::Refresh()
-{
+void ccontrol::Refresh() {
     if (hasFeature(ModeRule))
         applyModeRule();
     if (on.Refresh)
         on.Refresh();
 }
 
-void ccontrol::applyModeRule()
-{
+void ccontrol::applyModeRule() {
     const QWidget* f = form();
     if (!f || f == self_)
         return;
@@ -418,40 +389,33 @@ void ccontrol::applyModeRule()
 }
 
 namespace {
-bool flagProperty(const QWidget* w, const char* name, bool fallback)
-{
+bool flagProperty(const QWidget* w, const char* name, bool fallback) {
     const QVariant v = w->property(name);
     return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
 }
 } // namespace
 
-bool ccontrol::SaveRetrieveValueAuto() const
-{
+bool ccontrol::SaveRetrieveValueAuto() const {
     return flagProperty(self_, "SaveRetrieveValueAuto", false);
 }
 
-bool ccontrol::HabilitaDesabilita() const
-{
+bool ccontrol::HabilitaDesabilita() const {
     return flagProperty(self_, "HabilitaDesabilita", true);
 }
 
-bool ccontrol::HabilitaDesabilitaInvertido() const
-{
+bool ccontrol::HabilitaDesabilitaInvertido() const {
     return flagProperty(self_, "HabilitaDesabilitaInvertido", false);
 }
 
-QString ccontrol::windowKey() const
-{
+QString ccontrol::windowKey() const {
     return fullObjectPath(form()).trimmed().toLower();
 }
 
-QString ccontrol::propertyKey() const
-{
+QString ccontrol::propertyKey() const {
     return fullObjectPath(self_).trimmed().toLower();
 }
 
-Value ccontrol::storeKind() const
-{
+Value ccontrol::storeKind() const {
     const QVariant own = self_->property("PropertyType");
     const Value mine = own.isValid() ? variantToValue(own) : Value(0);
     const QWidget* f = form();
@@ -463,8 +427,7 @@ Value ccontrol::storeKind() const
     return Value();
 }
 
-bool ccontrol::SaveRetrieveValue(const QString& saveRetrieve)
-{
+bool ccontrol::SaveRetrieveValue(const QString& saveRetrieve) {
     if (saveRetrieve == QLatin1String("S"))
         return SaveProperty(windowKey(), propertyKey(), comparableValue(), storeKind());
     if (saveRetrieve == QLatin1String("R")) {

@@ -39,12 +39,12 @@ class ccontrol {
 public:
     /// Behaviour switches of a control class.
     enum Feature {
-        BusyGuard = 1,        // refuses focus and input while the window is busy
-        Groups = 2,           // registers in the window's groups at start-up
-        ChangeDetection = 4,  // OldValue, ProgrammerValid, automatic storing
-        ModeRule = 8,         // follows the window's Status on refresh
-        ClickFromMouse = 16,  // a left click (press and release inside) is Click()
-        AdvanceOnEnter = 32,  // Enter leaves the control like Tab
+        BusyGuard = 1,       // refuses focus and input while the window is busy
+        Groups = 2,          // registers in the window's groups at start-up
+        ChangeDetection = 4, // OldValue, ProgrammerValid, automatic storing
+        ModeRule = 8,        // follows the window's Status on refresh
+        ClickFromMouse = 16, // a left click (press and release inside) is Click()
+        AdvanceOnEnter = 32, // Enter leaves the control like Tab
     };
 
     /// Hooks a window may set instead of deriving a class.

@@ -5,15 +5,13 @@
 
 namespace ajustor {
 
-cedit::cedit(QWidget* parent, const QString& name) : QPlainTextEdit(parent), ccontrol(this, BusyGuard)
-{
+cedit::cedit(QWidget* parent, const QString& name) : QPlainTextEdit(parent), ccontrol(this, BusyGuard) {
     setObjectName(name);
     watch(viewport());
     connect(this, &QPlainTextEdit::textChanged, this, [this] { enforceMaxLength(); });
 }
 
-void cedit::setControlSource(const QString& source)
-{
+void cedit::setControlSource(const QString& source) {
     controlSource_ = source;
     const QString table = source.section('.', 0, 0).trimmed();
     const QString field = source.section('.', -1).trimmed();
@@ -32,14 +30,12 @@ void cedit::setControlSource(const QString& source)
         setMaxLength(static_cast<int>(v.toText().size()));
 }
 
-void cedit::setMaxLength(int length)
-{
+void cedit::setMaxLength(int length) {
     maxLength_ = length < 0 ? 0 : length;
     enforceMaxLength();
 }
 
-void cedit::enforceMaxLength()
-{
+void cedit::enforceMaxLength() {
     if (maxLength_ <= 0)
         return;
     const QString text = toPlainText();

@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
@@ -27,8 +27,7 @@ const QString kWidth = QStringLiteral("Window width");
 const QString kMaximized = QStringLiteral("Window maximized");
 const QString kPosition = QStringLiteral("Position");
 
-void installResolverOnce()
-{
+void installResolverOnce() {
     static bool done = false;
     if (!done) {
         done = true;
@@ -40,8 +39,7 @@ void installResolverOnce()
 class ModalWatcher : public QObject {
 public:
     ModalWatcher(QEventLoop& loop, QVariant& result) : loop_(loop), result_(result) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Hide || e->type() == QEvent::Close) {
             if (e->type() == QEvent::Hide || static_cast<QWidget*>(o)->isHidden()) {
                 result_ = o->property("ModalReturn");
@@ -58,14 +56,12 @@ private:
 
 } // namespace
 
-cform::cform(const QString& name, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
-{
+cform::cform(const QString& name, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     setObjectName(name);
     installResolverOnce();
 }
 
-cform::~cform()
-{
+cform::~cform() {
     groups_.clear();
     const QString name = objectName();
     if (!name.isEmpty()) {
@@ -75,15 +71,13 @@ cform::~cform()
     }
 }
 
-void cform::applyEnvironment()
-{
+void cform::applyEnvironment() {
     // The window's cursors live in its own session (session_); dates are
     // dd/mm/yyyy and comparisons exact throughout the program, so nothing
     // else is switched per window.
 }
 
-bool cform::Load()
-{
+bool cform::Load() {
     applyEnvironment();
     if (const AppContext* ctx = Ajustor()) {
         SystemDir = ctx->SystemDir;
@@ -93,7 +87,8 @@ bool cform::Load()
         SysTempDir = ctx->SysTempDir;
     }
     if (windowIcon().isNull() && !SystemDir.isEmpty()) {
-        for (const QString& candidate : {SystemDir + QStringLiteral("Icos/ajustor.ico"), SystemDir + QStringLiteral("ajustor.ico")}) {
+        for (const QString& candidate :
+             {SystemDir + QStringLiteral("Icos/ajustor.ico"), SystemDir + QStringLiteral("ajustor.ico")}) {
             if (QFileInfo::exists(candidate)) {
                 setWindowIcon(QIcon(candidate));
                 break;
@@ -103,8 +98,7 @@ bool cform::Load()
     return true;
 }
 
-bool cform::build()
-{
+bool cform::build() {
     built_ = false;
     if (!Load())
         return false;
@@ -119,13 +113,11 @@ bool cform::build()
     return ok;
 }
 
-QString cform::windowKey() const
-{
+QString cform::windowKey() const {
     return fullObjectPath(this).trimmed();
 }
 
-QString cform::geometryKeyPrefix() const
-{
+QString cform::geometryKeyPrefix() const {
     const QVariant parent = property("TextBoxParent");
     QObject* box = parent.value<QObject*>();
     if (!box)
@@ -133,8 +125,7 @@ QString cform::geometryKeyPrefix() const
     return fullObjectPath(box).toLower() + '.';
 }
 
-bool cform::Init()
-{
+bool cform::Init() {
     Initializing = true;
     applyEnvironment();
     if (ResizeOnInit) {
@@ -149,8 +140,7 @@ bool cform::Init()
     return true;
 }
 
-bool cform::restoreSize()
-{
+bool cform::restoreSize() {
     const QString prefix = geometryKeyPrefix();
     Value height(0);
     if (!RetrieveProperty(windowKey(), prefix + kHeight, height, Value(PropertyType)))
@@ -164,8 +154,7 @@ bool cform::restoreSize()
     return true;
 }
 
-bool cform::restorePosition()
-{
+bool cform::restorePosition() {
     const QString prefix = geometryKeyPrefix();
     Value position{QString()};
     if (!RetrieveProperty(windowKey(), prefix + kPosition, position, Value(PropertyType)))
@@ -196,23 +185,20 @@ bool cform::restorePosition()
     return true;
 }
 
-void cform::checkMonitor()
-{
+void cform::checkMonitor() {
     if (!isWindow())
         return;
     if (const auto place = placeOnMonitor(QRect(pos(), size()), systemMonitors()))
         move(*place);
 }
 
-bool cform::initialize()
-{
+bool cform::initialize() {
     Initializing = false;
     initializedOnce_ = true;
     return true;
 }
 
-void cform::storeSize()
-{
+void cform::storeSize() {
     if (!initializedOnce_ || Initializing || !ResizeOnInit)
         return;
     const QString key = windowKey();
@@ -227,36 +213,31 @@ void cform::storeSize()
     SaveProperty(key, prefix + kMaximized, Value(maximized), Value(PropertyType));
 }
 
-void cform::storePosition()
-{
+void cform::storePosition() {
     if (!initializedOnce_ || Initializing || !RePosOnInit)
         return;
     SaveProperty(windowKey(), geometryKeyPrefix() + kPosition,
                  Value(QString::number(y()) + ',' + QString::number(x())), Value(PropertyType));
 }
 
-void cform::resizeEvent(QResizeEvent* e)
-{
+void cform::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     onResize();
     storeSize();
 }
 
-void cform::moveEvent(QMoveEvent* e)
-{
+void cform::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     storePosition();
 }
 
-bool cform::event(QEvent* e)
-{
+bool cform::event(QEvent* e) {
     if (e->type() == QEvent::Close)
         Closing = true;
     return QWidget::event(e);
 }
 
-void cform::showEvent(QShowEvent* e)
-{
+void cform::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!refreshedOnShow_) {
         refreshedOnShow_ = true;
@@ -264,13 +245,11 @@ void cform::showEvent(QShowEvent* e)
     }
 }
 
-bool cform::AddObjectGroup(QObject* objChild)
-{
+bool cform::AddObjectGroup(QObject* objChild) {
     return objChild ? groups_.add(objChild, objChild->property("group")) : true;
 }
 
-bool cform::DisplayGroup(const QString& strGroupName, bool bShow)
-{
+bool cform::DisplayGroup(const QString& strGroupName, bool bShow) {
     if (!groups_.contains(strGroupName))
         return true;
     for (QObject* o : groups_.members(strGroupName))
@@ -280,8 +259,7 @@ bool cform::DisplayGroup(const QString& strGroupName, bool bShow)
     return true;
 }
 
-bool cform::EnabledGroup(const QString& strGroupName, bool bEnable)
-{
+bool cform::EnabledGroup(const QString& strGroupName, bool bEnable) {
     if (!groups_.contains(strGroupName))
         return true;
     for (QObject* o : groups_.members(strGroupName)) {
@@ -298,9 +276,10 @@ bool cform::EnabledGroup(const QString& strGroupName, bool bEnable)
                 if (!bEnable && view->editTriggers() != QAbstractItemView::NoEditTriggers)
                     view->setProperty("ajustorEditTriggers", static_cast<int>(view->editTriggers()));
                 const QVariant saved = view->property("ajustorEditTriggers");
-                view->setEditTriggers(bEnable ? (saved.isValid() ? QAbstractItemView::EditTriggers(saved.toInt())
-                                                                 : view->editTriggers())
-                                              : QAbstractItemView::NoEditTriggers);
+                view->setEditTriggers(bEnable
+                                          ? (saved.isValid() ? QAbstractItemView::EditTriggers(saved.toInt())
+                                                             : view->editTriggers())
+                                          : QAbstractItemView::NoEditTriggers);
             }
         } else if (auto* w = qobject_cast<QWidget*>(o)) {
             w->setEnabled(bEnable);
@@ -310,8 +289,7 @@ bool cform::EnabledGroup(const QString& strGroupName, bool bEnable)
     return true;
 }
 
-QList<ccontrol*> cform::controls() const
-{
+QList<ccontrol*> cform::controls() const {
     QList<ccontrol*> out;
     for (QWidget* w : findChildren<QWidget*>()) {
         ccontrol* c = ccontrol::owning(w);
@@ -321,14 +299,12 @@ QList<ccontrol*> cform::controls() const
     return out;
 }
 
-void cform::Refresh()
-{
+void cform::Refresh() {
     for (ccontrol* c : controls())
         c->Refresh();
 }
 
-QVariant cform::showmodal()
-{
+QVariant cform::showmodal() {
     QVariant result = ModalReturn;
     QEventLoop loop;
     ModalWatcher watcher(loop, result);

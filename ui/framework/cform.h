@@ -36,7 +36,8 @@ class cform : public QWidget {
 
 public:
     /// `name` becomes the object name (the window's name).
-    explicit cform(const QString& name = QString(), QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
+    explicit cform(const QString& name = QString(), QWidget* parent = nullptr,
+                   Qt::WindowFlags flags = Qt::Window);
     ~cform() override;
 
     QString SystemDir;

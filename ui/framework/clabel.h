@@ -10,7 +10,8 @@ namespace ajustor {
 class clabel : public QLabel, public ccontrol {
     Q_OBJECT
 public:
-    explicit clabel(QWidget* parent = nullptr, const QString& name = QString(), const QString& caption = QString());
+    explicit clabel(QWidget* parent = nullptr, const QString& name = QString(),
+                    const QString& caption = QString());
 };
 
 } // namespace ajustor

@@ -2,15 +2,13 @@
 
 namespace ajustor {
 
-clistbox::clistbox(QWidget* parent, const QString& name) : QListWidget(parent), ccontrol(this, BusyGuard)
-{
+clistbox::clistbox(QWidget* parent, const QString& name) : QListWidget(parent), ccontrol(this, BusyGuard) {
     setObjectName(name);
     watch(viewport());
     connect(this, &QListWidget::itemClicked, this, [this] { InteractiveChange(); });
 }
 
-Value clistbox::value() const
-{
+Value clistbox::value() const {
     return Value(currentItem() ? currentItem()->text() : QString());
 }
 

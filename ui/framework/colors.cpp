@@ -4,13 +4,11 @@
 
 namespace ajustor {
 
-qint64 colorNumber(const QColor& c)
-{
+qint64 colorNumber(const QColor& c) {
     return c.red() + (static_cast<qint64>(c.green()) << 8) + (static_cast<qint64>(c.blue()) << 16);
 }
 
-std::optional<QColor> colorFromRGBText(const QString& text)
-{
+std::optional<QColor> colorFromRGBText(const QString& text) {
     const QStringList parts = text.split(',');
     if (parts.size() != 3)
         return std::nullopt;

@@ -4,8 +4,7 @@
 
 namespace ajustor {
 
-bool ControlGroups::add(QObject* control, const QVariant& group)
-{
+bool ControlGroups::add(QObject* control, const QVariant& group) {
     if (!control || group.typeId() != QMetaType::QString)
         return true;
     const QString text = group.toString();
@@ -27,8 +26,7 @@ bool ControlGroups::add(QObject* control, const QVariant& group)
     return true;
 }
 
-QList<QObject*> ControlGroups::members(const QString& name) const
-{
+QList<QObject*> ControlGroups::members(const QString& name) const {
     QList<QObject*> out;
     for (const QPointer<QObject>& p : groups_.value(name.trimmed().toLower()))
         if (p)
@@ -36,8 +34,7 @@ QList<QObject*> ControlGroups::members(const QString& name) const
     return out;
 }
 
-void ControlGroups::clear()
-{
+void ControlGroups::clear() {
     groups_.clear();
     names_.clear();
 }

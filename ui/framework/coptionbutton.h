@@ -24,7 +24,8 @@ public:
     explicit copitongroup(QWidget* parent = nullptr, const QString& name = QString());
 
     /// Adds an option at the end (named OptionN unless named).
-    coptionbutton* addOption(const QString& caption = QStringLiteral("Option"), const QString& name = QString());
+    coptionbutton* addOption(const QString& caption = QStringLiteral("Option"),
+                             const QString& name = QString());
     int ButtonCount() const { return static_cast<int>(options_.size()); }
     coptionbutton* option(int number) const;
 

@@ -5,44 +5,37 @@
 
 namespace ajustor {
 
-cpage::cpage(QWidget* parent, const QString& name) : QWidget(parent)
-{
+cpage::cpage(QWidget* parent, const QString& name) : QWidget(parent) {
     setObjectName(name);
 }
 
-int cpage::pageNumber() const
-{
+int cpage::pageNumber() const {
     for (QWidget* p = parentWidget(); p; p = p->parentWidget())
         if (auto* frame = qobject_cast<cpageframe*>(p))
             return frame->indexOf(const_cast<cpage*>(this)) + 1;
     return 0;
 }
 
-cpageframe::cpageframe(QWidget* parent, const QString& name) : QTabWidget(parent)
-{
+cpageframe::cpageframe(QWidget* parent, const QString& name) : QTabWidget(parent) {
     setObjectName(name);
     connect(this, &QTabWidget::currentChanged, this, &cpageframe::pageChanged);
 }
 
-cpage* cpageframe::addPage(const QString& caption, const QString& name)
-{
+cpage* cpageframe::addPage(const QString& caption, const QString& name) {
     auto* p = new cpage(this, name.isEmpty() ? QStringLiteral("Page%1").arg(count() + 1) : name);
     addTab(p, caption);
     return p;
 }
 
-cpage* cpageframe::page(int number) const
-{
+cpage* cpageframe::page(int number) const {
     return qobject_cast<cpage*>(widget(number - 1));
 }
 
-void cpageframe::setActivePage(int number)
-{
+void cpageframe::setActivePage(int number) {
     setCurrentIndex(number - 1);
 }
 
-void cpageframe::pageChanged(int index)
-{
+void cpageframe::pageChanged(int index) {
     if (current_ >= 0 && current_ != index)
         UltimaAtiva = current_ + 1;
     current_ = index;

@@ -7,20 +7,17 @@
 namespace ajustor {
 
 hyperlinklabel::hyperlinklabel(QWidget* parent, const QString& name, const QString& caption)
-    : QLabel(caption, parent), ccontrol(this, BusyGuard | Groups | ClickFromMouse)
-{
+    : QLabel(caption, parent), ccontrol(this, BusyGuard | Groups | ClickFromMouse) {
     setObjectName(name);
     setProperty("group", QString());
     setCursor(Qt::PointingHandCursor);
 }
 
-QColor hyperlinklabel::foreColor() const
-{
+QColor hyperlinklabel::foreColor() const {
     return palette().color(QPalette::WindowText);
 }
 
-void hyperlinklabel::setForeColor(const QColor& c)
-{
+void hyperlinklabel::setForeColor(const QColor& c) {
     // Only the enabled look: a disabled link greys out like any label.
     QPalette p = palette();
     p.setColor(QPalette::Active, QPalette::WindowText, c);
@@ -28,8 +25,7 @@ void hyperlinklabel::setForeColor(const QColor& c)
     setPalette(p);
 }
 
-bool hyperlinklabel::Init()
-{
+bool hyperlinklabel::Init() {
     if (isInitialized())
         return true;
     DefaultForeColor = foreColor();
@@ -41,8 +37,8 @@ bool hyperlinklabel::Init()
         const QString path = linked_.toString().trimmed();
         if (QWidget* f = form())
             for (QObject* o : f->findChildren<QObject*>())
-                if (fullObjectPath(o).compare(path, Qt::CaseInsensitive) == 0
-                    || o->objectName().compare(path, Qt::CaseInsensitive) == 0) {
+                if (fullObjectPath(o).compare(path, Qt::CaseInsensitive) == 0 ||
+                    o->objectName().compare(path, Qt::CaseInsensitive) == 0) {
                     box = o;
                     break;
                 }
@@ -53,8 +49,7 @@ bool hyperlinklabel::Init()
     return ok;
 }
 
-void hyperlinklabel::MouseEnter()
-{
+void hyperlinklabel::MouseEnter() {
     if (!isEnabled())
         return;
     hovered_ = true;
@@ -64,8 +59,7 @@ void hyperlinklabel::MouseEnter()
     setForeColor(colorFromRGBText(HighlightColor).value_or(DefaultForeColor));
 }
 
-void hyperlinklabel::MouseLeave()
-{
+void hyperlinklabel::MouseLeave() {
     if (!isEnabled())
         return;
     hovered_ = false;
@@ -75,8 +69,7 @@ void hyperlinklabel::MouseLeave()
     setForeColor(DefaultForeColor);
 }
 
-void hyperlinklabel::Click()
-{
+void hyperlinklabel::Click() {
     if (isBusy())
         return;
     ccontrol::Click();
@@ -85,8 +78,7 @@ void hyperlinklabel::Click()
             c->DblClick();
 }
 
-void hyperlinklabel::changeforecolor(const QString& strRGB)
-{
+void hyperlinklabel::changeforecolor(const QString& strRGB) {
     const auto c = colorFromRGBText(strRGB);
     if (!c)
         return;

@@ -16,7 +16,8 @@ class hyperlinklabel : public QLabel, public ccontrol {
     Q_PROPERTY(QColor DefaultForeColor MEMBER DefaultForeColor)
     Q_PROPERTY(QVariant TextboxLookupLinked READ TextboxLookupLinked WRITE setTextboxLookupLinked)
 public:
-    explicit hyperlinklabel(QWidget* parent = nullptr, const QString& name = QString(), const QString& caption = QString());
+    explicit hyperlinklabel(QWidget* parent = nullptr, const QString& name = QString(),
+                            const QString& caption = QString());
 
     /// "r, g, b"; empty until start-up, which gives it the label's colour.
     QString HighlightColor;

@@ -5,8 +5,7 @@
 
 namespace ajustor {
 
-std::optional<QPoint> placeOnMonitor(const QRect& frame, const QList<Monitor>& monitors)
-{
+std::optional<QPoint> placeOnMonitor(const QRect& frame, const QList<Monitor>& monitors) {
     for (const Monitor& m : monitors)
         if (m.geometry.intersects(frame))
             return std::nullopt;
@@ -30,8 +29,7 @@ std::optional<QPoint> placeOnMonitor(const QRect& frame, const QList<Monitor>& m
     return QPoint(left, top < 0 ? 0 : top);
 }
 
-QList<Monitor> systemMonitors()
-{
+QList<Monitor> systemMonitors() {
     QList<Monitor> list;
     for (QScreen* s : QGuiApplication::screens())
         list.append(Monitor{s->geometry(), s->availableGeometry()});

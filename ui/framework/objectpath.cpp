@@ -8,14 +8,12 @@
 namespace ajustor {
 
 namespace {
-bool namedPart(const QObject* o)
-{
+bool namedPart(const QObject* o) {
     const QString n = o->objectName();
     return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
 }
 
-bool isWindowLevel(const QObject* o)
-{
+bool isWindowLevel(const QObject* o) {
     if (qobject_cast<const cform*>(o))
         return true;
     const auto* w = qobject_cast<const QWidget*>(o);
@@ -23,8 +21,7 @@ bool isWindowLevel(const QObject* o)
 }
 } // namespace
 
-QString fullObjectPath(const QObject* object)
-{
+QString fullObjectPath(const QObject* object) {
     QStringList parts;
     for (const QObject* o = object; o; o = o->parent()) {
         if (namedPart(o))
@@ -35,8 +32,7 @@ QString fullObjectPath(const QObject* object)
     return parts.join('.');
 }
 
-QWidget* formOf(const QObject* object)
-{
+QWidget* formOf(const QObject* object) {
     for (const QObject* o = object; o; o = o->parent())
         if (auto* f = qobject_cast<const cform*>(o))
             return const_cast<cform*>(f);
@@ -46,8 +42,7 @@ QWidget* formOf(const QObject* object)
     return nullptr;
 }
 
-QObject* findByObjectPath(const QString& path)
-{
+QObject* findByObjectPath(const QString& path) {
     const QString wanted = path.trimmed();
     if (wanted.isEmpty())
         return nullptr;
@@ -59,51 +54,64 @@ QObject* findByObjectPath(const QString& path)
             return top;
         const QString last = wanted.section('.', -1);
         for (QObject* child : top->findChildren<QObject*>()) {
-            if (child->objectName().compare(last, Qt::CaseInsensitive) == 0
-                && fullObjectPath(child).compare(wanted, Qt::CaseInsensitive) == 0)
+            if (child->objectName().compare(last, Qt::CaseInsensitive) == 0 &&
+                fullObjectPath(child).compare(wanted, Qt::CaseInsensitive) == 0)
                 return child;
         }
     }
     return nullptr;
 }
 
-Value variantToValue(const QVariant& v)
-{
+Value variantToValue(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Bool:
+        return Value(v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
-    case QMetaType::Short: return Value(v.toLongLong());
+    case QMetaType::Short:
+        return Value(v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return Value(v.toDouble());
-    case QMetaType::QString: return Value(v.toString());
-    case QMetaType::QDate: return Value(v.toDate());
-    case QMetaType::QDateTime: return Value(v.toDateTime());
-    case QMetaType::QByteArray: return Value(v.toByteArray());
-    default: return v.isValid() && v.canConvert<QString>() ? Value(v.toString()) : Value();
+    case QMetaType::Float:
+        return Value(v.toDouble());
+    case QMetaType::QString:
+        return Value(v.toString());
+    case QMetaType::QDate:
+        return Value(v.toDate());
+    case QMetaType::QDateTime:
+        return Value(v.toDateTime());
+    case QMetaType::QByteArray:
+        return Value(v.toByteArray());
+    default:
+        return v.isValid() && v.canConvert<QString>() ? Value(v.toString()) : Value();
     }
 }
 
-QVariant valueToVariant(const Value& v)
-{
+QVariant valueToVariant(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Null: return QVariant();
-    case Value::Kind::Logical: return v.toBool();
-    case Value::Kind::Integer: return v.toInt();
+    case Value::Kind::Null:
+        return QVariant();
+    case Value::Kind::Logical:
+        return v.toBool();
+    case Value::Kind::Integer:
+        return v.toInt();
     case Value::Kind::Number:
-    case Value::Kind::Currency: return v.toDouble();
-    case Value::Kind::Date: return v.toDate();
-    case Value::Kind::DateTime: return v.toDateTime();
-    case Value::Kind::Bytes: return v.toBytes();
-    default: return v.toText();
+    case Value::Kind::Currency:
+        return v.toDouble();
+    case Value::Kind::Date:
+        return v.toDate();
+    case Value::Kind::DateTime:
+        return v.toDateTime();
+    case Value::Kind::Bytes:
+        return v.toBytes();
+    default:
+        return v.toText();
     }
 }
 
-bool isFormBusy(const QObject* control)
-{
+bool isFormBusy(const QObject* control) {
     const QWidget* form = formOf(control);
     if (!form)
         return false;

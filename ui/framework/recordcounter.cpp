@@ -7,15 +7,13 @@
 namespace ajustor {
 
 namespace {
-QString grouped(double v, const QLocale& locale)
-{
+QString grouped(double v, const QLocale& locale) {
     return locale.toString(static_cast<qint64>(std::llround(v)));
 }
 } // namespace
 
-QString recordCounterText(const Cursor& cursor, const QString& column, const QString& title, const QString& divider,
-                          const QLocale& locale)
-{
+QString recordCounterText(const Cursor& cursor, const QString& column, const QString& title,
+                          const QString& divider, const QLocale& locale) {
     const int c = cursor.fieldIndex(column);
     if (c < 0)
         return {};
@@ -38,8 +36,7 @@ QString recordCounterText(const Cursor& cursor, const QString& column, const QSt
     return text + grouped(largest, locale);
 }
 
-bool splitTableColumn(const QString& setting, QString& table, QString& column)
-{
+bool splitTableColumn(const QString& setting, QString& table, QString& column) {
     const QString s = setting.trimmed();
     if (!s.contains('.'))
         return false;
