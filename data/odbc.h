@@ -89,6 +89,7 @@ public:
     /// False also once the connection was dropped under the statement.
     bool isValid() const { return stmt_ != SQL_NULL_HSTMT && connection_.generation() == generation_; }
     SQLHSTMT handle() const { return stmt_; }
+    const Connection& connection() const { return connection_; }
     /// Records of the failed allocation, when isValid() is false.
     const QList<DiagRecord>& allocationRecords() const { return allocRecords_; }
 

@@ -1,6 +1,8 @@
 #include "resultfill.h"
 
 #include <QDateTime>
+#include <cstring>
+#include <vector>
 #include <string>
 
 namespace ajustor {
@@ -230,6 +232,73 @@ QList<ResultColumn> describeResultColumns(odbc::Statement& stmt)
     return out;
 }
 
+namespace {
+
+// Bytes a bound buffer needs for a column, or 0 when the column is read in
+// pieces (unlimited text and byte strings).
+SQLLEN boundLength(const ResultColumn& col)
+{
+    switch (col.cType) {
+    case SQL_C_SBIGINT: return sizeof(SQLBIGINT);
+    case SQL_C_BIT: return 1;
+    case SQL_C_DOUBLE: return sizeof(double);
+    case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_C_CHAR:
+        if (col.column.type == 'Y')
+            return 64;
+        // UTF-8 takes at most 4 bytes for each UTF-16 unit of the width.
+        return col.column.type == 'C' && col.column.width > 0 ? SQLLEN(col.column.width) * 4 + 1 : 0;
+    case SQL_C_BINARY: return col.column.width > 0 ? SQLLEN(col.column.width) : 0;
+    default: return 0;
+    }
+}
+
+// Stores one cell from the bytes the driver gave.
+void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const char* data, SQLLEN length,
+               LocalTimes& localTimes)
+{
+    if (length == SQL_NULL_DATA) {
+        cursor.setNullAt(row, c);
+        return;
+    }
+    switch (col.cType) {
+    case SQL_C_SBIGINT: {
+        SQLBIGINT v = 0;
+        std::memcpy(&v, data, sizeof v);
+        cursor.setValueAt(row, c, Value(static_cast<qint64>(v)));
+        break;
+    }
+    case SQL_C_BIT: cursor.setValueAt(row, c, Value(data[0] != 0)); break;
+    case SQL_C_DOUBLE: {
+        double v = 0;
+        std::memcpy(&v, data, sizeof v);
+        cursor.setValueAt(row, c, Value(v));
+        break;
+    }
+    case SQL_C_TYPE_DATE: {
+        SQL_DATE_STRUCT d{};
+        std::memcpy(&d, data, sizeof d);
+        cursor.setValueAt(row, c, Value(QDate(d.year, d.month, d.day)));
+        break;
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t{};
+        std::memcpy(&t, data, sizeof t);
+        cursor.setValueAt(row, c, Value(localTimes.dateTime(t)));
+        break;
+    }
+    default:
+        if (col.column.type == 'Y')
+            cursor.setValueAt(row, c, currencyFromDecimalText(data, static_cast<size_t>(length)));
+        else
+            cursor.setTextUtf8At(row, c, data, static_cast<qsizetype>(length));
+        break;
+    }
+}
+
+} // namespace
+
 bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_ptr<Cursor>& cursor,
                      qint64& rowCount, QList<odbc::DiagRecord>& records)
 {
@@ -241,6 +310,36 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
     cursor = std::make_unique<Cursor>(alias, columns);
     rowCount = 0;
     const SQLHSTMT h = stmt.handle();
+
+    // Columns of known size are bound, so one SQLFetch fills them; the rest
+    // are read with SQLGetData. Without SQL_GD_ANY_COLUMN only the columns
+    // before the first unbound one may be bound.
+    SQLUINTEGER extensions = 0;
+    SQLGetInfo(stmt.connection().handle(), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
+    const bool anyColumn = (extensions & SQL_GD_ANY_COLUMN) != 0;
+    struct Binding {
+        std::vector<char> buffer;
+        SQLLEN indicator = 0;
+        bool bound = false;
+    };
+    std::vector<Binding> bindings(static_cast<size_t>(cols.size()));
+    bool unboundSeen = false;
+    for (int c = 0; c < cols.size(); ++c) {
+        Binding& b = bindings[static_cast<size_t>(c)];
+        const SQLLEN length = boundLength(cols[c]);
+        if (length > 0 && (anyColumn || !unboundSeen)) {
+            b.buffer.resize(static_cast<size_t>(length));
+            b.bound = odbc::succeeded(SQLBindCol(h, static_cast<SQLUSMALLINT>(c + 1), cols[c].cType,
+                                                 b.buffer.data(), length, &b.indicator));
+        }
+        if (!b.bound)
+            unboundSeen = true;
+    }
+    struct Unbind {
+        SQLHSTMT h;
+        ~Unbind() { SQLFreeStmt(h, SQL_UNBIND); }
+    } unbind{h};
+
     std::string buffer;
     LocalTimes localTimes;
     for (;;) {
@@ -255,70 +354,23 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
         ++rowCount;
         for (int c = 0; c < cols.size(); ++c) {
             const ResultColumn& col = cols[c];
-            const auto number = static_cast<SQLUSMALLINT>(c + 1);
-            SQLLEN indicator = 0;
-            bool ok = true;
-            switch (col.cType) {
-            case SQL_C_SBIGINT: {
-                qint64 v = 0;
-                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_SBIGINT, &v, sizeof v, &indicator));
-                if (ok)
-                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c) : cursor->setValueAt(row, c, Value(v));
-                break;
+            Binding& b = bindings[static_cast<size_t>(c)];
+            if (b.bound) {
+                SQLLEN length = b.indicator;
+                if (col.cType == SQL_C_CHAR && length > SQLLEN(b.buffer.size()) - 1)
+                    length = SQLLEN(b.buffer.size()) - 1;
+                else if (col.cType == SQL_C_BINARY && length > SQLLEN(b.buffer.size()))
+                    length = SQLLEN(b.buffer.size());
+                storeCell(*cursor, row, c, col, b.buffer.data(), length, localTimes);
+                continue;
             }
-            case SQL_C_BIT: {
-                unsigned char v = 0;
-                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_BIT, &v, sizeof v, &indicator));
-                if (ok)
-                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c)
-                                               : cursor->setValueAt(row, c, Value(v != 0));
-                break;
-            }
-            case SQL_C_DOUBLE: {
-                double v = 0;
-                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_DOUBLE, &v, sizeof v, &indicator));
-                if (ok)
-                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c) : cursor->setValueAt(row, c, Value(v));
-                break;
-            }
-            case SQL_C_TYPE_DATE: {
-                SQL_DATE_STRUCT d{};
-                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_TYPE_DATE, &d, sizeof d, &indicator));
-                if (ok)
-                    indicator == SQL_NULL_DATA ? cursor->setNullAt(row, c)
-                                               : cursor->setValueAt(row, c, Value(QDate(d.year, d.month, d.day)));
-                break;
-            }
-            case SQL_C_TYPE_TIMESTAMP: {
-                SQL_TIMESTAMP_STRUCT t{};
-                ok = odbc::succeeded(SQLGetData(h, number, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator));
-                if (ok) {
-                    if (indicator == SQL_NULL_DATA)
-                        cursor->setNullAt(row, c);
-                    else
-                        cursor->setValueAt(row, c, Value(localTimes.dateTime(t)));
-                }
-                break;
-            }
-            default: {
-                bool null = false;
-                size_t length = 0;
-                ok = readLong(h, number, col.cType, buffer, length, null);
-                if (ok) {
-                    if (null)
-                        cursor->setNullAt(row, c);
-                    else if (col.column.type == 'Y')
-                        cursor->setValueAt(row, c, currencyFromDecimalText(buffer.data(), length));
-                    else
-                        cursor->setTextUtf8At(row, c, buffer.data(), static_cast<qsizetype>(length));
-                }
-                break;
-            }
-            }
-            if (!ok) {
+            bool null = false;
+            size_t length = 0;
+            if (!readLong(h, static_cast<SQLUSMALLINT>(c + 1), col.cType, buffer, length, null)) {
                 records = stmt.records();
                 return false;
             }
+            storeCell(*cursor, row, c, col, buffer.data(), null ? SQL_NULL_DATA : SQLLEN(length), localTimes);
         }
     }
     return true;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
 
 using namespace ajustor;
 
@@ -30,7 +31,7 @@ public:
 };
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 struct RowsAndSize {
     QList<tds::Row> rows;
@@ -149,7 +150,9 @@ int main(int argc, char** argv)
     if (!manager.OpenConnection())
         return 1;
 
-    double bestBare = 1e9, bestOurs = 1e9;
+    // The paths alternate, so a load that comes and goes on the machine
+    // touches both alike; best and median of each are reported.
+    std::vector<double> bareTimes, ourTimes;
     size_t cursorBytes = 0;
     for (int run = 0; run < kRuns; ++run) {
         auto t0 = std::chrono::steady_clock::now();
@@ -157,7 +160,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the bare loop did not read every row\n");
             return 1;
         }
-        bestBare = std::min(bestBare, seconds(t0));
+        bareTimes.push_back(seconds(t0));
 
         DataSession::active().close(QStringLiteral("curBench"));
         const size_t before = heapInUse();
@@ -167,17 +170,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "SQLSelect did not fill the cursor\n");
             return 1;
         }
-        bestOurs = std::min(bestOurs, seconds(t0));
+        ourTimes.push_back(seconds(t0));
         cursorBytes = heapInUse() - before;
     }
     DataSession::active().close(QStringLiteral("curBench"));
 
-    const double bareRate = kRows / bestBare;
-    const double ourRate = kRows / bestOurs;
-    std::printf("rows x columns        : %d x 10 (best of %d runs)\n", kRows, kRuns);
-    std::printf("bare ODBC fetch loop  : %.0f rows/s\n", bareRate);
-    std::printf("SQLSelect into cursor : %.0f rows/s\n", ourRate);
-    std::printf("ratio (ours / bare)   : %.3f (target >= 0.8)\n", ourRate / bareRate);
+    std::sort(bareTimes.begin(), bareTimes.end());
+    std::sort(ourTimes.begin(), ourTimes.end());
+    const double bareBest = kRows / bareTimes.front(), ourBest = kRows / ourTimes.front();
+    const double bareMedian = kRows / bareTimes[bareTimes.size() / 2], ourMedian = kRows / ourTimes[ourTimes.size() / 2];
+    std::printf("rows x columns        : %d x 10 (%d alternating runs)\n", kRows, kRuns);
+    std::printf("bare ODBC fetch loop  : best %.0f rows/s, median %.0f rows/s\n", bareBest, bareMedian);
+    std::printf("SQLSelect into cursor : best %.0f rows/s, median %.0f rows/s\n", ourBest, ourMedian);
+    std::printf("ratio (ours / bare)   : best %.3f, median %.3f (target >= 0.8)\n", ourBest / bareBest,
+                ourMedian / bareMedian);
     std::printf("raw data size         : %.1f MB\n", data.rawBytes / 1048576.0);
     std::printf("cursor heap           : %.1f MB\n", cursorBytes / 1048576.0);
     std::printf("ratio (cursor / raw)  : %.3f (target <= 2)\n", double(cursorBytes) / double(data.rawBytes));
