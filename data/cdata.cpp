@@ -14,20 +14,17 @@ namespace ajustor {
 
 namespace {
 
-Terminator& terminator()
-{
+Terminator& terminator() {
     static Terminator t;
     return t;
 }
 
-int& isolationTableUsers()
-{
+int& isolationTableUsers() {
     static int n = 0;
     return n;
 }
 
-NamedValues*& isolationTable()
-{
+NamedValues*& isolationTable() {
     static NamedValues* table = nullptr;
     return table;
 }
@@ -36,17 +33,17 @@ const QString kTitle = QStringLiteral("Atenção");
 
 } // namespace
 
-Terminator setTerminator(Terminator t)
-{
+Terminator setTerminator(Terminator t) {
     Terminator previous = std::move(terminator());
     terminator() = std::move(t);
     return previous;
 }
 
-const NamedValues* IsolationLevel() { return isolationTable(); }
+const NamedValues* IsolationLevel() {
+    return isolationTable();
+}
 
-cdata::cdata()
-{
+cdata::cdata() {
     if (isolationTableUsers()++ == 0) {
         auto* t = new NamedValues;
         t->set(QStringLiteral("Browse"), Value(isolation::Browse));
@@ -67,8 +64,7 @@ cdata::cdata()
     SQLCommand = std::make_unique<csqlcommand>(this);
 }
 
-cdata::~cdata()
-{
+cdata::~cdata() {
     // Closing the main connection first; when that fails the back-office
     // one is left to the driver, as both errors are ignored here.
     if (!Connection.isOpen() || Connection.Close())
@@ -84,30 +80,26 @@ cdata::~cdata()
     }
 }
 
-void cdata::SetSQLPassword(const QString& password)
-{
+void cdata::SetSQLPassword(const QString& password) {
     if (const AppContext* ctx = Ajustor(); ctx && ctx->stringBuffer)
         SQLPassword = ctx->stringBuffer->SaveBuffer(ctx->stringBuffer->BuildBuffer(), password);
     else
         SQLPassword.clear(); // never kept in the clear
 }
 
-void cdata::SetBackofficeSQLPassword(const QString& password)
-{
+void cdata::SetBackofficeSQLPassword(const QString& password) {
     if (const AppContext* ctx = Ajustor(); ctx && ctx->stringBuffer)
         BackofficeSQLPassword = ctx->stringBuffer->SaveBuffer(ctx->stringBuffer->BuildBuffer(), password);
     else
         BackofficeSQLPassword.clear();
 }
 
-QString cdata::workstationId()
-{
+QString cdata::workstationId() {
     platform::SystemInfo& info = platform::systemInfo();
     return info.computerName() + QStringLiteral(" # ") + info.userName();
 }
 
-QString cdata::mainConnectionString() const
-{
+QString cdata::mainConnectionString() const {
     ConnectionSettings s;
     s.driver = SQLDriver;
     s.server = SQLServer;
@@ -118,8 +110,7 @@ QString cdata::mainConnectionString() const
     return buildConnectionString(s);
 }
 
-QString cdata::backofficeConnectionString() const
-{
+QString cdata::backofficeConnectionString() const {
     ConnectionSettings s;
     s.driver = SQLDriver;
     s.server = BackofficeSQLServer;
@@ -130,8 +121,7 @@ QString cdata::backofficeConnectionString() const
 }
 
 bool cdata::open(SqlConnection& connection, const QString& connectionString, const QString& user,
-                 const QString& protectedPassword, bool noMessage, const QString& failure, int dialogType)
-{
+                 const QString& protectedPassword, bool noMessage, const QString& failure, int dialogType) {
     QString password;
     if (const AppContext* ctx = Ajustor(); ctx && ctx->stringBuffer && !protectedPassword.isEmpty())
         password = ctx->stringBuffer->LoadBuffer(ctx->stringBuffer->BuildBuffer(), protectedPassword);
@@ -153,29 +143,32 @@ bool cdata::open(SqlConnection& connection, const QString& connectionString, con
     return false;
 }
 
-bool cdata::OpenConnection(bool bNoMessage)
-{
-    return open(Connection, mainConnectionString(), SQLUserName, SQLPassword, bNoMessage,
-                QStringLiteral("Sem conexão com a base de dados. Por favor verifique seu usuário e senha ou se o "
-                               "servidor está disponível.\\n\\n%v"),
-                16);
+bool cdata::OpenConnection(bool bNoMessage) {
+    return open(
+        Connection, mainConnectionString(), SQLUserName, SQLPassword, bNoMessage,
+        QStringLiteral("Sem conexão com a base de dados. Por favor verifique seu usuário e senha ou se o "
+                       "servidor está disponível.\\n\\n%v"),
+        16);
 }
 
-bool cdata::CloseConnection() { return Connection.Close(); }
-
-bool cdata::OpenBackofficeConnection(bool bNoMessage)
-{
-    return open(BackofficeConnection, backofficeConnectionString(), BackofficeSQLUserName, BackofficeSQLPassword,
-                bNoMessage,
-                QStringLiteral("As informações de conexão com a matriz estão incorretas ou incompletas. Você deve "
-                               "verificar na tela de configurações e reiniciar a aplicação.\\n\\n%v"),
-                48);
+bool cdata::CloseConnection() {
+    return Connection.Close();
 }
 
-bool cdata::CloseBackofficeConnection() { return BackofficeConnection.Close(); }
+bool cdata::OpenBackofficeConnection(bool bNoMessage) {
+    return open(
+        BackofficeConnection, backofficeConnectionString(), BackofficeSQLUserName, BackofficeSQLPassword,
+        bNoMessage,
+        QStringLiteral("As informações de conexão com a matriz estão incorretas ou incompletas. Você deve "
+                       "verificar na tela de configurações e reiniciar a aplicação.\\n\\n%v"),
+        48);
+}
 
-bool cdata::TestConnection(int connectionNumber)
-{
+bool cdata::CloseBackofficeConnection() {
+    return BackofficeConnection.Close();
+}
+
+bool cdata::TestConnection(int connectionNumber) {
     const bool main = connectionNumber == 1;
     SqlConnection& connection = main ? Connection : BackofficeConnection;
     // A blank text reaches the server as a batch of one space: the cheapest
@@ -190,10 +183,10 @@ bool cdata::TestConnection(int connectionNumber)
                 return false;
             break;
         }
-        const int answer =
-            MsgBox(QStringLiteral("Não foi possível efetuar uma nova conexão com o banco de dados.\\nDeseja tentar "
-                                  "novamente?"),
-                   36, kTitle);
+        const int answer = MsgBox(
+            QStringLiteral("Não foi possível efetuar uma nova conexão com o banco de dados.\\nDeseja tentar "
+                           "novamente?"),
+            36, kTitle);
         if (answer == IDYES)
             continue;
         if (terminator()) {
@@ -209,28 +202,24 @@ bool cdata::TestConnection(int connectionNumber)
     return false;
 }
 
-bool cdata::SetSQLEnvironment()
-{
+bool cdata::SetSQLEnvironment() {
     ChangeIsolationLevel(false);
     return true;
 }
 
-void cdata::ChangeIsolationLevel(bool bCommitted, SqlConnection* connection)
-{
+void cdata::ChangeIsolationLevel(bool bCommitted, SqlConnection* connection) {
     SqlConnection& c = connection ? *connection : Connection;
     // Takes effect when the client begins its next transaction.
     c.IsolationLevel = bCommitted ? isolation::ReadCommitted : isolation::ReadUncommitted;
 }
 
-void cdata::BeginTransaction()
-{
+void cdata::BeginTransaction() {
     ChangeIsolationLevel(true);
     if (TransactionLevel == 0)
         TransactionLevel = Connection.BeginTrans();
 }
 
-void cdata::CommitTransaction()
-{
+void cdata::CommitTransaction() {
     while (TransactionLevel > 0) {
         Connection.CommitTrans();
         --TransactionLevel;
@@ -238,8 +227,7 @@ void cdata::CommitTransaction()
     ChangeIsolationLevel(false);
 }
 
-void cdata::RollbackTransaction()
-{
+void cdata::RollbackTransaction() {
     while (TransactionLevel > 0) {
         Connection.RollbackTrans();
         --TransactionLevel;
@@ -247,21 +235,32 @@ void cdata::RollbackTransaction()
     ChangeIsolationLevel(false);
 }
 
-std::optional<Value> cdata::memberValue(const QString& n) const
-{
+std::optional<Value> cdata::memberValue(const QString& n) const {
     const auto is = [&](const char* s) { return n.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
-    if (is("SQLServer")) return Value(SQLServer);
-    if (is("SQLDatabase")) return Value(SQLDatabase);
-    if (is("SQLUserName")) return Value(SQLUserName);
-    if (is("SQLPassword")) return Value(SQLPassword);
-    if (is("SQLTrustedConnection")) return Value(SQLTrustedConnection);
-    if (is("SQLDriver")) return Value(SQLDriver);
-    if (is("BackofficeSQLServer")) return Value(BackofficeSQLServer);
-    if (is("BackofficeSQLDatabase")) return Value(BackofficeSQLDatabase);
-    if (is("BackofficeSQLUserName")) return Value(BackofficeSQLUserName);
-    if (is("BackofficeSQLPassword")) return Value(BackofficeSQLPassword);
-    if (is("BackofficeWindowsAuthentication")) return Value(BackofficeWindowsAuthentication);
-    if (is("TransactionLevel")) return Value(TransactionLevel);
+    if (is("SQLServer"))
+        return Value(SQLServer);
+    if (is("SQLDatabase"))
+        return Value(SQLDatabase);
+    if (is("SQLUserName"))
+        return Value(SQLUserName);
+    if (is("SQLPassword"))
+        return Value(SQLPassword);
+    if (is("SQLTrustedConnection"))
+        return Value(SQLTrustedConnection);
+    if (is("SQLDriver"))
+        return Value(SQLDriver);
+    if (is("BackofficeSQLServer"))
+        return Value(BackofficeSQLServer);
+    if (is("BackofficeSQLDatabase"))
+        return Value(BackofficeSQLDatabase);
+    if (is("BackofficeSQLUserName"))
+        return Value(BackofficeSQLUserName);
+    if (is("BackofficeSQLPassword"))
+        return Value(BackofficeSQLPassword);
+    if (is("BackofficeWindowsAuthentication"))
+        return Value(BackofficeWindowsAuthentication);
+    if (is("TransactionLevel"))
+        return Value(TransactionLevel);
     return std::nullopt;
 }
 

@@ -6,8 +6,7 @@ namespace ajustor {
 
 namespace {
 
-bool addKey(QString& out, QLatin1String key, const QString& value, bool freeTds)
-{
+bool addKey(QString& out, QLatin1String key, const QString& value, bool freeTds) {
     const std::optional<QString> encoded = encodeOdbcValue(value, freeTds);
     if (!encoded)
         return false;
@@ -20,8 +19,7 @@ bool addKey(QString& out, QLatin1String key, const QString& value, bool freeTds)
 
 } // namespace
 
-QString quoteOdbcValue(const QString& value)
-{
+QString quoteOdbcValue(const QString& value) {
     QString out;
     out.reserve(value.size() + 2);
     out += QLatin1Char('{');
@@ -38,8 +36,7 @@ QString quoteOdbcValue(const QString& value)
     return out;
 }
 
-std::optional<QString> encodeOdbcValue(const QString& value, bool freeTds)
-{
+std::optional<QString> encodeOdbcValue(const QString& value, bool freeTds) {
     if (!freeTds || !value.contains(QLatin1Char('}')))
         return quoteOdbcValue(value);
     QString bare = value;
@@ -49,10 +46,11 @@ std::optional<QString> encodeOdbcValue(const QString& value, bool freeTds)
     return bare;
 }
 
-bool isFreeTdsDriver(const QString& driver) { return driver.contains(QLatin1String("freetds"), Qt::CaseInsensitive); }
+bool isFreeTdsDriver(const QString& driver) {
+    return driver.contains(QLatin1String("freetds"), Qt::CaseInsensitive);
+}
 
-QString buildConnectionString(const ConnectionSettings& s)
-{
+QString buildConnectionString(const ConnectionSettings& s) {
     QString out;
     const bool freeTds = isFreeTdsDriver(s.driver);
     bool ok = addKey(out, QLatin1String("Driver"), s.driver, freeTds);
@@ -79,8 +77,7 @@ QString buildConnectionString(const ConnectionSettings& s)
     return ok ? out : QString();
 }
 
-QByteArray credentialKeys(const QString& user, const QString& password, bool freeTds)
-{
+QByteArray credentialKeys(const QString& user, const QString& password, bool freeTds) {
     QString text;
     const bool ok = addKey(text, QLatin1String("UID"), user, freeTds) &&
                     addKey(text, QLatin1String("PWD"), password, freeTds);

@@ -17,8 +17,7 @@ namespace {
 
 qint64 g_rowCount = 0;
 
-QString generatedCursorName()
-{
+QString generatedCursorName() {
     static std::atomic<quint64> serial{0};
     // "_" followed by a unique name that itself begins with "_".
     return QStringLiteral("__%1%2")
@@ -28,27 +27,28 @@ QString generatedCursorName()
 
 } // namespace
 
-qint64 ROWCOUNT() { return g_rowCount; }
-void setROWCOUNT(qint64 n) { g_rowCount = n; }
+qint64 ROWCOUNT() {
+    return g_rowCount;
+}
+void setROWCOUNT(qint64 n) {
+    g_rowCount = n;
+}
 
-csqlcommand::csqlcommand()
-{
+csqlcommand::csqlcommand() {
     if (AppContext* ctx = Ajustor(); ctx && ctx->Data())
         Connection = &ctx->Data()->Connection;
 }
 
 csqlcommand::csqlcommand(cdata* owner) : Connection(owner ? &owner->Connection : nullptr), owner_(owner) {}
 
-cdata* csqlcommand::manager() const
-{
+cdata* csqlcommand::manager() const {
     if (owner_)
         return owner_;
     AppContext* ctx = Ajustor();
     return ctx ? ctx->Data() : nullptr;
 }
 
-bool csqlcommand::testConnection()
-{
+bool csqlcommand::testConnection() {
     if (!Connection)
         return false;
     if (owner_)
@@ -61,8 +61,7 @@ bool csqlcommand::testConnection()
     return data->TestConnection(main ? 1 : 2);
 }
 
-bool csqlcommand::AssignCommandParameters(SqlCommand& command, int codePage, QObject* window)
-{
+bool csqlcommand::AssignCommandParameters(SqlCommand& command, int codePage, QObject* window) {
     const QString original = command.CommandText;
     if (!original.contains(QLatin1Char('?')))
         return true;
@@ -99,8 +98,7 @@ bool csqlcommand::AssignCommandParameters(SqlCommand& command, int codePage, QOb
     return true;
 }
 
-bool csqlcommand::VerifyConnectionError(const QString& strAddMessage)
-{
+bool csqlcommand::VerifyConnectionError(const QString& strAddMessage) {
     if (!Connection || Connection->Errors.isEmpty())
         return true;
     if (!strAddMessage.isNull()) {
@@ -113,8 +111,7 @@ bool csqlcommand::VerifyConnectionError(const QString& strAddMessage)
     return false;
 }
 
-void csqlcommand::RetrieveOutputParameters(const SqlCommand& command)
-{
+void csqlcommand::RetrieveOutputParameters(const SqlCommand& command) {
     cdata* data = manager();
     if (!data)
         return;
@@ -129,8 +126,8 @@ void csqlcommand::RetrieveOutputParameters(const SqlCommand& command)
     data->SQLOutput = out;
 }
 
-bool csqlcommand::SQLExecute(const QString& strSQLStatement, const QString& strAddMessage, bool bKeepTransaction)
-{
+bool csqlcommand::SQLExecute(const QString& strSQLStatement, const QString& strAddMessage,
+                             bool bKeepTransaction) {
     if (!testConnection())
         return false;
     Command = std::make_unique<SqlCommand>();
@@ -160,9 +157,9 @@ bool csqlcommand::SQLExecute(const QString& strSQLStatement, const QString& strA
     return result;
 }
 
-bool csqlcommand::SQLSelect(const QString& strSQLStatement, const QString& strCursor, const QString& strAddMessage,
-                            bool bKeepTransaction, bool bKeepAlias, bool bFetchAsNeeded)
-{
+bool csqlcommand::SQLSelect(const QString& strSQLStatement, const QString& strCursor,
+                            const QString& strAddMessage, bool bKeepTransaction, bool bKeepAlias,
+                            bool bFetchAsNeeded) {
     // Rows are always read whole; fetching in batches of 100 gains nothing
     // with a client that holds the whole result anyway.
     Q_UNUSED(bFetchAsNeeded);

@@ -37,8 +37,8 @@ public:
     /// Runs a query; its first row set becomes a cursor of the given name
     /// (a generated "_..." name when blank) in the active data session.
     bool SQLSelect(const QString& strSQLStatement, const QString& strCursor = QString(),
-                   const QString& strAddMessage = QString(), bool bKeepTransaction = false, bool bKeepAlias = false,
-                   bool bFetchAsNeeded = false);
+                   const QString& strAddMessage = QString(), bool bKeepTransaction = false,
+                   bool bKeepAlias = false, bool bFetchAsNeeded = false);
     /// True when the connection's error list is empty; otherwise shows the
     /// numbered entries (when strAddMessage is not null) and returns false.
     bool VerifyConnectionError(const QString& strAddMessage);

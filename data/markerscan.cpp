@@ -2,11 +2,28 @@
 
 namespace ajustor {
 
-bool isMarkerSeparator(QChar c)
-{
+bool isMarkerSeparator(QChar c) {
     switch (c.unicode()) {
-    case ' ': case ',': case '?': case '!': case '=': case '>': case '<': case '~': case '&': case '|':
-    case '^': case '%': case '*': case '+': case '/': case '-': case '$': case '\t': case '\n': case '\r':
+    case ' ':
+    case ',':
+    case '?':
+    case '!':
+    case '=':
+    case '>':
+    case '<':
+    case '~':
+    case '&':
+    case '|':
+    case '^':
+    case '%':
+    case '*':
+    case '+':
+    case '/':
+    case '-':
+    case '$':
+    case '\t':
+    case '\n':
+    case '\r':
         return true;
     default:
         return false;
@@ -17,8 +34,7 @@ namespace {
 
 // The next word of text from position at: separators skipped, then the run
 // of other characters. Moves at past the word; empty when none is left.
-QString nextWord(const QString& text, qsizetype& at)
-{
+QString nextWord(const QString& text, qsizetype& at) {
     const qsizetype n = text.size();
     while (at < n && isMarkerSeparator(text.at(at)))
         ++at;
@@ -30,8 +46,7 @@ QString nextWord(const QString& text, qsizetype& at)
 
 } // namespace
 
-MarkerScan scanMarkers(const QString& statement)
-{
+MarkerScan scanMarkers(const QString& statement) {
     MarkerScan out;
     out.text = statement;
     const qsizetype n = statement.size();

@@ -2,8 +2,7 @@
 
 namespace ajustor {
 
-void NamedValues::set(const QString& name, const Value& v)
-{
+void NamedValues::set(const QString& name, const Value& v) {
     for (auto& item : items_)
         if (item.first.compare(name, Qt::CaseInsensitive) == 0) {
             item.second = v;
@@ -12,8 +11,7 @@ void NamedValues::set(const QString& name, const Value& v)
     items_.append({name, v});
 }
 
-std::optional<Value> NamedValues::get(const QString& name) const
-{
+std::optional<Value> NamedValues::get(const QString& name) const {
     for (const auto& item : items_)
         if (item.first.compare(name, Qt::CaseInsensitive) == 0)
             return item.second;

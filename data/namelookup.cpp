@@ -1,10 +1,10 @@
 #include "namelookup.h"
 
 #include "cdata.h"
+#include "csqlcommand.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/globalnames.h"
 #include "shell/core/published.h"
-#include "csqlcommand.h"
 
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -14,8 +14,7 @@ namespace ajustor {
 
 namespace {
 
-ActiveWindowProvider& activeWindowProvider()
-{
+ActiveWindowProvider& activeWindowProvider() {
     static ActiveWindowProvider provider;
     return provider;
 }
@@ -24,12 +23,14 @@ thread_local PublishArrayScope* innermostArray = nullptr;
 
 // Where a path walk stands: a plain value, a Qt object, the context, the
 // connection manager or the output values.
-using Node = std::variant<std::monostate, QVariant, QObject*, const AppContext*, const cdata*, const NamedValues*>;
+using Node =
+    std::variant<std::monostate, QVariant, QObject*, const AppContext*, const cdata*, const NamedValues*>;
 
-bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
-Node memberOfObject(QObject* object, const QString& name)
-{
+Node memberOfObject(QObject* object, const QString& name) {
     if (!object)
         return {};
     const QMetaObject* meta = object->metaObject();
@@ -55,23 +56,37 @@ Node memberOfObject(QObject* object, const QString& name)
     return {};
 }
 
-Node memberOfContext(const AppContext* c, const QString& n)
-{
-    if (same(n, "SystemDir")) return QVariant(c->SystemDir);
-    if (same(n, "ProgramType")) return QVariant(c->ProgramType);
-    if (same(n, "SysTempDir")) return QVariant(c->SysTempDir);
-    if (same(n, "WinTempDir")) return QVariant(c->WinTempDir);
-    if (same(n, "AppDataDir")) return QVariant(c->AppDataDir);
-    if (same(n, "WindowsSystemDir")) return QVariant(c->WindowsSystemDir);
-    if (same(n, "ProductName")) return QVariant(c->ProductName);
-    if (same(n, "UseDataBase")) return QVariant(c->UseDataBase);
-    if (same(n, "Server")) return QVariant(c->Server);
-    if (same(n, "UserName")) return QVariant(c->UserName);
-    if (same(n, "Password")) return QVariant(c->Password);
-    if (same(n, "Database")) return QVariant(c->Database);
-    if (same(n, "IsRemoteSession")) return QVariant(c->IsRemoteSession);
-    if (same(n, "logerros")) return QVariant(c->logerros);
-    if (same(n, "Initializing")) return QVariant(c->Initializing);
+Node memberOfContext(const AppContext* c, const QString& n) {
+    if (same(n, "SystemDir"))
+        return QVariant(c->SystemDir);
+    if (same(n, "ProgramType"))
+        return QVariant(c->ProgramType);
+    if (same(n, "SysTempDir"))
+        return QVariant(c->SysTempDir);
+    if (same(n, "WinTempDir"))
+        return QVariant(c->WinTempDir);
+    if (same(n, "AppDataDir"))
+        return QVariant(c->AppDataDir);
+    if (same(n, "WindowsSystemDir"))
+        return QVariant(c->WindowsSystemDir);
+    if (same(n, "ProductName"))
+        return QVariant(c->ProductName);
+    if (same(n, "UseDataBase"))
+        return QVariant(c->UseDataBase);
+    if (same(n, "Server"))
+        return QVariant(c->Server);
+    if (same(n, "UserName"))
+        return QVariant(c->UserName);
+    if (same(n, "Password"))
+        return QVariant(c->Password);
+    if (same(n, "Database"))
+        return QVariant(c->Database);
+    if (same(n, "IsRemoteSession"))
+        return QVariant(c->IsRemoteSession);
+    if (same(n, "logerros"))
+        return QVariant(c->logerros);
+    if (same(n, "Initializing"))
+        return QVariant(c->Initializing);
     if (same(n, "Data")) {
         if (const cdata* d = c->Data())
             return d;
@@ -83,8 +98,7 @@ Node memberOfContext(const AppContext* c, const QString& n)
     return {};
 }
 
-Node member(const Node& node, const QString& name)
-{
+Node member(const Node& node, const QString& name) {
     if (auto* const* o = std::get_if<QObject*>(&node))
         return memberOfObject(*o, name);
     if (auto* const* c = std::get_if<const AppContext*>(&node))
@@ -103,16 +117,14 @@ Node member(const Node& node, const QString& name)
     return {};
 }
 
-std::optional<Value> nodeValue(const Node& node)
-{
+std::optional<Value> nodeValue(const Node& node) {
     if (auto* v = std::get_if<QVariant>(&node))
         return valueFromVariant(*v);
     return std::nullopt;
 }
 
 // "a[1, 2]" into "a" and {"1", "2"}; no subscripts when there is no "[".
-bool splitSubscripts(const QString& name, QString& base, QStringList& subscripts)
-{
+bool splitSubscripts(const QString& name, QString& base, QStringList& subscripts) {
     const qsizetype open = name.indexOf(QLatin1Char('['));
     if (open < 0) {
         base = name;
@@ -127,8 +139,7 @@ bool splitSubscripts(const QString& name, QString& base, QStringList& subscripts
     return true;
 }
 
-std::optional<int> subscriptValue(const QString& s, QObject* window)
-{
+std::optional<int> subscriptValue(const QString& s, QObject* window) {
     bool ok = false;
     const int i = s.toInt(&ok);
     if (ok)
@@ -141,8 +152,7 @@ std::optional<int> subscriptValue(const QString& s, QObject* window)
     return static_cast<int>(v->toInt());
 }
 
-std::optional<Value> elementOfList(const QVariantList& list, const QList<int>& idx)
-{
+std::optional<Value> elementOfList(const QVariantList& list, const QList<int>& idx) {
     if (idx.isEmpty() || idx.size() > 2)
         return std::nullopt;
     const int r = idx[0] - 1;
@@ -159,10 +169,11 @@ std::optional<Value> elementOfList(const QVariantList& list, const QList<int>& i
 
 } // namespace
 
-void setActiveWindowProvider(ActiveWindowProvider provider) { activeWindowProvider() = std::move(provider); }
+void setActiveWindowProvider(ActiveWindowProvider provider) {
+    activeWindowProvider() = std::move(provider);
+}
 
-std::optional<Value> valueFromVariant(const QVariant& v)
-{
+std::optional<Value> valueFromVariant(const QVariant& v) {
     if (!v.isValid())
         return std::nullopt;
     if (v.metaType() == QMetaType::fromType<Value>())
@@ -170,7 +181,8 @@ std::optional<Value> valueFromVariant(const QVariant& v)
     if (v.isNull() && v.metaType().id() != QMetaType::QString)
         return Value();
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Bool:
+        return Value(v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -181,29 +193,37 @@ std::optional<Value> valueFromVariant(const QVariant& v)
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::ULong:
-    case QMetaType::ULongLong: return Value(v.toLongLong());
+    case QMetaType::ULongLong:
+        return Value(v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return Value(v.toDouble());
-    case QMetaType::QString: return Value(v.toString());
-    case QMetaType::QChar: return Value(QString(v.toChar()));
-    case QMetaType::QDate: return Value(v.toDate());
-    case QMetaType::QDateTime: return Value(v.toDateTime());
-    case QMetaType::QByteArray: return Value(v.toByteArray());
-    default: break;
+    case QMetaType::Float:
+        return Value(v.toDouble());
+    case QMetaType::QString:
+        return Value(v.toString());
+    case QMetaType::QChar:
+        return Value(QString(v.toChar()));
+    case QMetaType::QDate:
+        return Value(v.toDate());
+    case QMetaType::QDateTime:
+        return Value(v.toDateTime());
+    case QMetaType::QByteArray:
+        return Value(v.toByteArray());
+    default:
+        break;
     }
     return std::nullopt;
 }
 
 PublishArrayScope::PublishArrayScope(const QString& name, const ValueList& elements, int columns)
-    : name_(name), elements_(elements), columns_(qMax(1, columns)), outer_(innermostArray)
-{
+    : name_(name), elements_(elements), columns_(qMax(1, columns)), outer_(innermostArray) {
     innermostArray = this;
 }
 
-PublishArrayScope::~PublishArrayScope() { innermostArray = outer_; }
+PublishArrayScope::~PublishArrayScope() {
+    innermostArray = outer_;
+}
 
-std::optional<Value> lookupName(const QString& rawName, QObject* window)
-{
+std::optional<Value> lookupName(const QString& rawName, QObject* window) {
     const QString name = rawName.trimmed();
     if (name.isEmpty())
         return std::nullopt;

@@ -7,8 +7,7 @@ namespace ajustor::odbc {
 
 namespace {
 
-bool tracing()
-{
+bool tracing() {
     static const bool on = qEnvironmentVariableIntValue("AJUSTOR_ODBC_TRACE") != 0;
     return on;
 }
@@ -19,15 +18,13 @@ constexpr int kMaxPendingResults = 1000000;
 
 } // namespace
 
-SQLRETURN call(const char* what, SQLRETURN rc)
-{
+SQLRETURN call(const char* what, SQLRETURN rc) {
     if (tracing())
         std::fprintf(stderr, "odbc: %s -> %d\n", what, static_cast<int>(rc));
     return rc;
 }
 
-QList<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
-{
+QList<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QList<DiagRecord> out;
     if (handle == SQL_NULL_HANDLE)
         return out;
@@ -50,8 +47,7 @@ QList<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
     return out;
 }
 
-bool isConnectionLost(const QList<DiagRecord>& records)
-{
+bool isConnectionLost(const QList<DiagRecord>& records) {
     for (const DiagRecord& r : records) {
         if (r.sqlState.startsWith(QLatin1String("08")))
             return true;
@@ -64,45 +60,40 @@ bool isConnectionLost(const QList<DiagRecord>& records)
     return false;
 }
 
-Environment& Environment::instance()
-{
+Environment& Environment::instance() {
     static Environment env;
     return env;
 }
 
-Environment::Environment()
-{
+Environment::Environment() {
     call("SQLAllocHandle(ENV)", SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_));
     if (env_ != SQL_NULL_HENV)
         call("SQLSetEnvAttr(ODBC_VERSION)",
              SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
 }
 
-Environment::~Environment()
-{
+Environment::~Environment() {
     if (env_ != SQL_NULL_HENV)
         SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
-Connection::Connection()
-{
+Connection::Connection() {
     const SQLHENV env = Environment::instance().handle();
     if (env != SQL_NULL_HENV)
         call("SQLAllocHandle(DBC)", SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc_));
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     disconnectQuietly();
     if (dbc_ != SQL_NULL_HDBC)
         SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
 }
 
-bool Connection::connect(const QByteArray& connectionString, QList<DiagRecord>& records)
-{
+bool Connection::connect(const QByteArray& connectionString, QList<DiagRecord>& records) {
     records.clear();
     if (dbc_ == SQL_NULL_HDBC) {
-        records.append({QStringLiteral("HY001"), 0, QStringLiteral("Não foi possível preparar a conexão ODBC.")});
+        records.append(
+            {QStringLiteral("HY001"), 0, QStringLiteral("Não foi possível preparar a conexão ODBC.")});
         return false;
     }
     if (connected_) {
@@ -112,10 +103,10 @@ bool Connection::connect(const QByteArray& connectionString, QList<DiagRecord>& 
     QByteArray text = connectionString;
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = call("SQLDriverConnect",
-                              SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                               static_cast<SQLSMALLINT>(text.size()), out, sizeof out, &outLength,
-                                               SQL_DRIVER_NOPROMPT));
+    const SQLRETURN rc =
+        call("SQLDriverConnect", SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                                  static_cast<SQLSMALLINT>(text.size()), out, sizeof out,
+                                                  &outLength, SQL_DRIVER_NOPROMPT));
     // The completed string may hold the password: wipe both copies.
     std::fill(std::begin(out), std::end(out), SQLCHAR(0));
     text.fill('\0');
@@ -124,8 +115,7 @@ bool Connection::connect(const QByteArray& connectionString, QList<DiagRecord>& 
     return connected_;
 }
 
-bool Connection::disconnect(QList<DiagRecord>& records)
-{
+bool Connection::disconnect(QList<DiagRecord>& records) {
     records.clear();
     if (!connected_) {
         records.append({QStringLiteral("08003"), 0, QStringLiteral("A conexão não está aberta.")});
@@ -144,8 +134,7 @@ bool Connection::disconnect(QList<DiagRecord>& records)
     return true;
 }
 
-void Connection::disconnectQuietly() noexcept
-{
+void Connection::disconnectQuietly() noexcept {
     if (!connected_ || dbc_ == SQL_NULL_HDBC)
         return;
     if (!succeeded(call("SQLDisconnect", SQLDisconnect(dbc_)))) {
@@ -156,37 +145,35 @@ void Connection::disconnectQuietly() noexcept
     ++generation_;
 }
 
-bool Connection::setAttribute(SQLINTEGER attribute, SQLULEN value, QList<DiagRecord>& records)
-{
+bool Connection::setAttribute(SQLINTEGER attribute, SQLULEN value, QList<DiagRecord>& records) {
     const SQLRETURN rc =
         call("SQLSetConnectAttr", SQLSetConnectAttr(dbc_, attribute, reinterpret_cast<SQLPOINTER>(value), 0));
     records = diagnostics(SQL_HANDLE_DBC, dbc_);
     return succeeded(rc);
 }
 
-bool Connection::endTransaction(bool commit, QList<DiagRecord>& records)
-{
+bool Connection::endTransaction(bool commit, QList<DiagRecord>& records) {
     const SQLRETURN rc =
         call("SQLEndTran", SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK));
     records = diagnostics(SQL_HANDLE_DBC, dbc_);
     return succeeded(rc);
 }
 
-Statement::Statement(const Connection& connection) : connection_(connection), generation_(connection.generation())
-{
+Statement::Statement(const Connection& connection)
+    : connection_(connection), generation_(connection.generation()) {
     if (!connection.isConnected()) {
         allocRecords_.append({QStringLiteral("08003"), 0, QStringLiteral("A conexão não está aberta.")});
         return;
     }
-    const SQLRETURN rc = call("SQLAllocHandle(STMT)", SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt_));
+    const SQLRETURN rc =
+        call("SQLAllocHandle(STMT)", SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &stmt_));
     if (!succeeded(rc)) {
         allocRecords_ = diagnostics(SQL_HANDLE_DBC, connection.handle());
         stmt_ = SQL_NULL_HSTMT;
     }
 }
 
-Statement::~Statement()
-{
+Statement::~Statement() {
     if (isValid()) {
         drain();
         closeCursor();
@@ -194,8 +181,7 @@ Statement::~Statement()
     }
 }
 
-SQLRETURN Statement::execDirect(const QByteArray& utf8Text)
-{
+SQLRETURN Statement::execDirect(const QByteArray& utf8Text) {
     // The length is passed, so the text need not end in NUL; an empty text
     // is sent as it is.
     return call("SQLExecDirect",
@@ -203,20 +189,22 @@ SQLRETURN Statement::execDirect(const QByteArray& utf8Text)
                               static_cast<SQLINTEGER>(utf8Text.size())));
 }
 
-SQLRETURN Statement::moreResults() { return call("SQLMoreResults", SQLMoreResults(stmt_)); }
+SQLRETURN Statement::moreResults() {
+    return call("SQLMoreResults", SQLMoreResults(stmt_));
+}
 
-SQLSMALLINT Statement::numResultCols()
-{
+SQLSMALLINT Statement::numResultCols() {
     SQLSMALLINT n = 0;
     if (!succeeded(call("SQLNumResultCols", SQLNumResultCols(stmt_, &n))))
         return 0;
     return n;
 }
 
-SQLRETURN Statement::fetch() { return SQLFetch(stmt_); }
+SQLRETURN Statement::fetch() {
+    return SQLFetch(stmt_);
+}
 
-int Statement::drain()
-{
+int Statement::drain() {
     if (!isValid())
         return 0;
     int count = 0;
@@ -231,14 +219,12 @@ int Statement::drain()
     return count;
 }
 
-void Statement::closeCursor() noexcept
-{
+void Statement::closeCursor() noexcept {
     if (isValid())
         call("SQLFreeStmt(CLOSE)", SQLFreeStmt(stmt_, SQL_CLOSE));
 }
 
-void Statement::unbindParameters() noexcept
-{
+void Statement::unbindParameters() noexcept {
     if (isValid())
         SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
 }

@@ -20,7 +20,9 @@ struct DiagRecord {
     bool operator==(const DiagRecord&) const = default;
 };
 
-inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+inline bool succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 /// Traces one call when tracing is on and returns its code unchanged.
 SQLRETURN call(const char* what, SQLRETURN rc);

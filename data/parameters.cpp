@@ -7,8 +7,7 @@ namespace ajustor {
 
 namespace {
 
-QString withoutTrailingBlanks(const QString& s)
-{
+QString withoutTrailingBlanks(const QString& s) {
     qsizetype end = s.size();
     while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
         --end;
@@ -19,10 +18,11 @@ constexpr int kBinaryLimit = 8000;
 
 } // namespace
 
-void ParameterList::add(const QString& key, const ParameterDescription& d) { items_.append({key, d}); }
+void ParameterList::add(const QString& key, const ParameterDescription& d) {
+    items_.append({key, d});
+}
 
-bool ParameterList::containsKey(const QString& key) const
-{
+bool ParameterList::containsKey(const QString& key) const {
     for (const auto& item : items_)
         if (item.first.compare(key, Qt::CaseInsensitive) == 0)
             return true;
@@ -30,8 +30,7 @@ bool ParameterList::containsKey(const QString& key) const
 }
 
 void AddParameter(ParameterList& list, const Value& value, const QString& name, const QString& direction,
-                  std::optional<int> type, std::optional<int> size, std::optional<int> precision)
-{
+                  std::optional<int> type, std::optional<int> size, std::optional<int> precision) {
     ParameterDescription d;
     d.value = value.isText() ? Value(withoutTrailingBlanks(value.toText())) : value;
     if (!name.isEmpty())
@@ -47,16 +46,18 @@ void AddParameter(ParameterList& list, const Value& value, const QString& name, 
     list.add(key, d);
 }
 
-int textLimit(int codePage) { return codePage == 65001 ? 4000 : 8000; }
+int textLimit(int codePage) {
+    return codePage == 65001 ? 4000 : 8000;
+}
 
-InferredType inferParameterType(const Value& value, bool output, int codePage)
-{
+InferredType inferParameterType(const Value& value, bool output, int codePage) {
     const bool wide = codePage == 65001;
     const int limit = textLimit(codePage);
     InferredType t;
     switch (value.kind()) {
     case Value::Kind::Text: {
-        const auto length = static_cast<int>(qMin<qsizetype>(value.toText().size(), std::numeric_limits<int>::max()));
+        const auto length =
+            static_cast<int>(qMin<qsizetype>(value.toText().size(), std::numeric_limits<int>::max()));
         if (output) {
             t.type = wide ? adotype::VarWChar : adotype::VarChar;
             t.size = limit;
@@ -80,8 +81,8 @@ InferredType inferParameterType(const Value& value, bool output, int codePage)
     }
     case Value::Kind::Number: {
         const double d = value.toDouble();
-        const bool whole = std::isfinite(d) && d == std::trunc(d) && d >= std::numeric_limits<qint32>::min() &&
-                           d <= std::numeric_limits<qint32>::max();
+        const bool whole = std::isfinite(d) && d == std::trunc(d) &&
+                           d >= std::numeric_limits<qint32>::min() && d <= std::numeric_limits<qint32>::max();
         t.type = whole ? adotype::Integer : adotype::Double;
         t.size = 16;
         break;

@@ -64,9 +64,9 @@ private:
 /// Appends a description: text loses its trailing blanks, an empty name
 /// becomes null, the direction defaults to "IN"; a name already used as a
 /// key is stored under the name with a unique suffix.
-void AddParameter(ParameterList& list, const Value& value, const QString& name = {}, const QString& direction = {},
-                  std::optional<int> type = std::nullopt, std::optional<int> size = std::nullopt,
-                  std::optional<int> precision = std::nullopt);
+void AddParameter(ParameterList& list, const Value& value, const QString& name = {},
+                  const QString& direction = {}, std::optional<int> type = std::nullopt,
+                  std::optional<int> size = std::nullopt, std::optional<int> precision = std::nullopt);
 
 /// A typed parameter of a client command.
 struct ClientParameter {

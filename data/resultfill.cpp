@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace ajustor {
 
@@ -14,8 +14,8 @@ constexpr SQLLEN kChunk = 64 * 1024;
 // Reads a text or binary cell in pieces into buffer, which only grows and is
 // reused from cell to cell; length is what the cell holds. False on error;
 // null is set for SQL NULL.
-bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buffer, size_t& length, bool& null)
-{
+bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buffer, size_t& length,
+              bool& null) {
     null = false;
     length = 0;
     const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
@@ -51,8 +51,7 @@ bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buff
 // same at both ends of that hour, so transitions go the exact way.
 class LocalTimes {
 public:
-    QDateTime dateTime(const SQL_TIMESTAMP_STRUCT& t)
-    {
+    QDateTime dateTime(const SQL_TIMESTAMP_STRUCT& t) {
         const QDate date(t.year, t.month, t.day);
         const QTime time(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u));
         if (!date.isValid() || !time.isValid())
@@ -69,7 +68,8 @@ public:
         }
         if (!steady_)
             return QDateTime(date, time);
-        const qint64 wallMs = (date.toJulianDay() - kEpochJulianDay) * 86400000LL + time.msecsSinceStartOfDay();
+        const qint64 wallMs =
+            (date.toJulianDay() - kEpochJulianDay) * 86400000LL + time.msecsSinceStartOfDay();
         return QDateTime::fromMSecsSinceEpoch(wallMs - qint64(offset_) * 1000, Qt::UTC);
     }
 
@@ -80,8 +80,7 @@ private:
     bool steady_ = false;
 };
 
-Value currencyFromDecimalText(const char* text, size_t length)
-{
+Value currencyFromDecimalText(const char* text, size_t length) {
     qsizetype i = 0;
     const qsizetype n = static_cast<qsizetype>(length);
     bool negative = false;
@@ -109,8 +108,7 @@ Value currencyFromDecimalText(const char* text, size_t length)
 } // namespace
 
 ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
-                             const QString& typeName)
-{
+                             const QString& typeName) {
     ResultColumn rc;
     rc.column.name = name;
     rc.sqlType = sqlType;
@@ -201,8 +199,7 @@ ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN s
     return rc;
 }
 
-QList<ResultColumn> describeResultColumns(odbc::Statement& stmt)
-{
+QList<ResultColumn> describeResultColumns(odbc::Statement& stmt) {
     QList<ResultColumn> out;
     const SQLSMALLINT n = stmt.numResultCols();
     const SQLHSTMT h = stmt.handle();
@@ -236,28 +233,33 @@ namespace {
 
 // Bytes a bound buffer needs for a column, or 0 when the column is read in
 // pieces (unlimited text and byte strings).
-SQLLEN boundLength(const ResultColumn& col)
-{
+SQLLEN boundLength(const ResultColumn& col) {
     switch (col.cType) {
-    case SQL_C_SBIGINT: return sizeof(SQLBIGINT);
-    case SQL_C_BIT: return 1;
-    case SQL_C_DOUBLE: return sizeof(double);
-    case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
-    case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_C_SBIGINT:
+        return sizeof(SQLBIGINT);
+    case SQL_C_BIT:
+        return 1;
+    case SQL_C_DOUBLE:
+        return sizeof(double);
+    case SQL_C_TYPE_DATE:
+        return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TYPE_TIMESTAMP:
+        return sizeof(SQL_TIMESTAMP_STRUCT);
     case SQL_C_CHAR:
         if (col.column.type == 'Y')
             return 64;
         // UTF-8 takes at most 4 bytes for each UTF-16 unit of the width.
         return col.column.type == 'C' && col.column.width > 0 ? SQLLEN(col.column.width) * 4 + 1 : 0;
-    case SQL_C_BINARY: return col.column.width > 0 ? SQLLEN(col.column.width) : 0;
-    default: return 0;
+    case SQL_C_BINARY:
+        return col.column.width > 0 ? SQLLEN(col.column.width) : 0;
+    default:
+        return 0;
     }
 }
 
 // Stores one cell from the bytes the driver gave.
 void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const char* data, SQLLEN length,
-               LocalTimes& localTimes)
-{
+               LocalTimes& localTimes) {
     if (length == SQL_NULL_DATA) {
         cursor.setNullAt(row, c);
         return;
@@ -269,7 +271,9 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
         cursor.setValueAt(row, c, Value(static_cast<qint64>(v)));
         break;
     }
-    case SQL_C_BIT: cursor.setValueAt(row, c, Value(data[0] != 0)); break;
+    case SQL_C_BIT:
+        cursor.setValueAt(row, c, Value(data[0] != 0));
+        break;
     case SQL_C_DOUBLE: {
         double v = 0;
         std::memcpy(&v, data, sizeof v);
@@ -300,8 +304,7 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
 } // namespace
 
 bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_ptr<Cursor>& cursor,
-                     qint64& rowCount, QList<odbc::DiagRecord>& records)
-{
+                     qint64& rowCount, QList<odbc::DiagRecord>& records) {
     const QList<ResultColumn> cols = describeResultColumns(stmt);
     QList<Column> columns;
     columns.reserve(cols.size());

@@ -11,7 +11,7 @@ namespace ajustor {
 
 /// How one result column is read and stored.
 struct ResultColumn {
-    Column column;          ///< the cursor column
+    Column column;           ///< the cursor column
     SQLSMALLINT sqlType = 0; ///< as the driver describes it
     SQLSMALLINT cType = SQL_C_CHAR;
 };

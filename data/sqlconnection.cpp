@@ -6,28 +6,29 @@
 namespace ajustor {
 
 namespace {
-const QString kUnsafeSettings =
-    QStringLiteral("As configurações de conexão contêm caracteres que não podem ser enviados ao driver ODBC.");
+const QString kUnsafeSettings = QStringLiteral(
+    "As configurações de conexão contêm caracteres que não podem ser enviados ao driver ODBC.");
 }
 
-SQLULEN odbcIsolation(int level)
-{
+SQLULEN odbcIsolation(int level) {
     switch (level) {
-    case isolation::ReadUncommitted: return SQL_TXN_READ_UNCOMMITTED;
-    case isolation::RepeatableRead: return SQL_TXN_REPEATABLE_READ;
-    case isolation::Serializable: return SQL_TXN_SERIALIZABLE;
-    default: return SQL_TXN_READ_COMMITTED;
+    case isolation::ReadUncommitted:
+        return SQL_TXN_READ_UNCOMMITTED;
+    case isolation::RepeatableRead:
+        return SQL_TXN_REPEATABLE_READ;
+    case isolation::Serializable:
+        return SQL_TXN_SERIALIZABLE;
+    default:
+        return SQL_TXN_READ_COMMITTED;
     }
 }
 
-bool SqlConnection::setErrors(const QList<odbc::DiagRecord>& records)
-{
+bool SqlConnection::setErrors(const QList<odbc::DiagRecord>& records) {
     Errors = errorsFromDiagnostics(records);
     return false;
 }
 
-bool SqlConnection::Open(const QString& connectionString, const QString& user, const QString& password)
-{
+bool SqlConnection::Open(const QString& connectionString, const QString& user, const QString& password) {
     Errors.clear();
     if (odbc_.isConnected())
         return setErrors({{QStringLiteral("08002"), 0, QStringLiteral("A conexão já está aberta.")}});
@@ -52,8 +53,7 @@ bool SqlConnection::Open(const QString& connectionString, const QString& user, c
     return true;
 }
 
-bool SqlConnection::Close()
-{
+bool SqlConnection::Close() {
     Errors.clear();
     QList<odbc::DiagRecord> records;
     if (!odbc_.disconnect(records))
@@ -62,14 +62,13 @@ bool SqlConnection::Close()
     return true;
 }
 
-bool SqlConnection::ExecuteDirect(const QString& text)
-{
+bool SqlConnection::ExecuteDirect(const QString& text) {
     Errors.clear();
     odbc::Statement stmt(odbc_);
     if (!stmt.isValid())
         return setErrors(stmt.allocationRecords());
-    SQLSetStmtAttr(stmt.handle(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(
-                                                              static_cast<SQLULEN>(qMax(0, CommandTimeout))), 0);
+    SQLSetStmtAttr(stmt.handle(), SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, CommandTimeout))), 0);
     const SQLRETURN rc = stmt.execDirect(text.toUtf8());
     if (rc == SQL_ERROR) {
         setErrors(stmt.records());
@@ -80,8 +79,7 @@ bool SqlConnection::ExecuteDirect(const QString& text)
     return true;
 }
 
-int SqlConnection::BeginTrans()
-{
+int SqlConnection::BeginTrans() {
     Errors.clear();
     QList<odbc::DiagRecord> records;
     if (!odbc_.isConnected()) {
@@ -97,8 +95,7 @@ int SqlConnection::BeginTrans()
     return 1;
 }
 
-bool SqlConnection::CommitTrans()
-{
+bool SqlConnection::CommitTrans() {
     Errors.clear();
     QList<odbc::DiagRecord> records;
     if (!inTransaction_)
@@ -114,8 +111,7 @@ bool SqlConnection::CommitTrans()
     return ok;
 }
 
-bool SqlConnection::RollbackTrans()
-{
+bool SqlConnection::RollbackTrans() {
     Errors.clear();
     QList<odbc::DiagRecord> records;
     if (!inTransaction_)

@@ -6,8 +6,7 @@
 
 namespace ajustor {
 
-QString stripDriverPrefixes(const QString& message)
-{
+QString stripDriverPrefixes(const QString& message) {
     qsizetype at = 0;
     while (at < message.size() && message.at(at) == QLatin1Char('[')) {
         const qsizetype close = message.indexOf(QLatin1Char(']'), at);
@@ -18,8 +17,7 @@ QString stripDriverPrefixes(const QString& message)
     return message.mid(at);
 }
 
-SqlErrorList errorsFromDiagnostics(const QList<odbc::DiagRecord>& records)
-{
+SqlErrorList errorsFromDiagnostics(const QList<odbc::DiagRecord>& records) {
     SqlErrorList out;
     out.reserve(records.size());
     for (const odbc::DiagRecord& r : records) {
@@ -43,8 +41,7 @@ SqlErrorList errorsFromDiagnostics(const QList<odbc::DiagRecord>& records)
     return out;
 }
 
-QString errorLines(const SqlErrorList& errors)
-{
+QString errorLines(const SqlErrorList& errors) {
     QString out;
     for (const SqlError& e : errors) {
         if (e.number == 0)
@@ -55,8 +52,7 @@ QString errorLines(const SqlErrorList& errors)
     return out;
 }
 
-QString errorMessageLead(const QString& addMessage)
-{
+QString errorMessageLead(const QString& addMessage) {
     if (addMessage.isEmpty())
         return addMessage;
     return addMessage + QLatin1String("\r\r");

@@ -14,10 +14,11 @@ struct StatementRun::Bound {
 
 namespace {
 
-int sizeOr(const ClientParameter& p, int fallback) { return p.size && *p.size > 0 ? *p.size : fallback; }
+int sizeOr(const ClientParameter& p, int fallback) {
+    return p.size && *p.size > 0 ? *p.size : fallback;
+}
 
-QByteArray currencyText(const Value& v)
-{
+QByteArray currencyText(const Value& v) {
     const Currency c = v.toCurrency();
     const qint64 whole = c.scaled / 10000;
     qint64 frac = c.scaled % 10000;
@@ -32,8 +33,7 @@ QByteArray currencyText(const Value& v)
     return out;
 }
 
-Value currencyFromText(const QByteArray& text)
-{
+Value currencyFromText(const QByteArray& text) {
     // Exact: the digits are scaled by hand instead of going through double.
     QByteArray t = text.trimmed();
     bool negative = t.startsWith('-');
@@ -55,47 +55,65 @@ Value currencyFromText(const QByteArray& text)
 
 } // namespace
 
-OdbcParameterType odbcParameterType(const ClientParameter& p)
-{
+OdbcParameterType odbcParameterType(const ClientParameter& p) {
     OdbcParameterType t;
     switch (p.type) {
-    case adotype::VarChar: t = {SQL_VARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
-    case adotype::LongVarChar: t = {SQL_LONGVARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
-    case adotype::VarWChar: t = {SQL_WVARCHAR, SQL_C_WCHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
-    case adotype::LongVarWChar: t = {SQL_WLONGVARCHAR, SQL_C_WCHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
-    case adotype::Integer: t = {SQL_INTEGER, SQL_C_SLONG, 10, 0}; break;
-    case adotype::BigInt: t = {SQL_BIGINT, SQL_C_SBIGINT, 19, 0}; break;
-    case adotype::Double: t = {SQL_DOUBLE, SQL_C_DOUBLE, 15, 0}; break;
+    case adotype::VarChar:
+        t = {SQL_VARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0};
+        break;
+    case adotype::LongVarChar:
+        t = {SQL_LONGVARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0};
+        break;
+    case adotype::VarWChar:
+        t = {SQL_WVARCHAR, SQL_C_WCHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0};
+        break;
+    case adotype::LongVarWChar:
+        t = {SQL_WLONGVARCHAR, SQL_C_WCHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0};
+        break;
+    case adotype::Integer:
+        t = {SQL_INTEGER, SQL_C_SLONG, 10, 0};
+        break;
+    case adotype::BigInt:
+        t = {SQL_BIGINT, SQL_C_SBIGINT, 19, 0};
+        break;
+    case adotype::Double:
+        t = {SQL_DOUBLE, SQL_C_DOUBLE, 15, 0};
+        break;
     case adotype::Currency:
         t = {SQL_DECIMAL, SQL_C_CHAR, static_cast<SQLULEN>(p.precision.value_or(19)),
              static_cast<SQLSMALLINT>(p.numericScale > 0 ? p.numericScale : 4)};
         break;
-    case adotype::Boolean: t = {SQL_BIT, SQL_C_BIT, 1, 0}; break;
-    case adotype::Date: t = {SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 23, 3}; break;
-    case adotype::VarBinary: t = {SQL_VARBINARY, SQL_C_BINARY, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    case adotype::Boolean:
+        t = {SQL_BIT, SQL_C_BIT, 1, 0};
+        break;
+    case adotype::Date:
+        t = {SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 23, 3};
+        break;
+    case adotype::VarBinary:
+        t = {SQL_VARBINARY, SQL_C_BINARY, static_cast<SQLULEN>(sizeOr(p, 1)), 0};
+        break;
     case adotype::LongVarBinary:
         t = {SQL_LONGVARBINARY, SQL_C_BINARY,
              static_cast<SQLULEN>(qMax<qsizetype>(1, p.value.toBytes().size())), 0};
         break;
-    default: t = {SQL_VARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0}; break;
+    default:
+        t = {SQL_VARCHAR, SQL_C_CHAR, static_cast<SQLULEN>(sizeOr(p, 1)), 0};
+        break;
     }
     return t;
 }
 
-StatementRun::StatementRun(SqlConnection& connection) : connection_(connection)
-{
+StatementRun::StatementRun(SqlConnection& connection) : connection_(connection) {
     stmt_ = std::make_unique<odbc::Statement>(connection.odbc());
 }
 
-StatementRun::~StatementRun()
-{
+StatementRun::~StatementRun() {
     // The statement drains itself when destroyed; the buffers it was bound
     // to must outlive that, so it goes first.
     stmt_.reset();
 }
 
-bool StatementRun::execute(const SqlCommand& command)
-{
+bool StatementRun::execute(const SqlCommand& command) {
     if (!stmt_->isValid()) {
         records_ = stmt_->allocationRecords();
         return false;
@@ -195,13 +213,14 @@ bool StatementRun::execute(const SqlCommand& command)
             b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         ++number;
         const SQLRETURN rc = odbc::call(
-            "SQLBindParameter",
-            SQLBindParameter(h, number, b->ioType, b->t.cType, b->t.sqlType, b->t.columnSize, b->t.decimalDigits,
-                             b->buffer.data(), static_cast<SQLLEN>(b->buffer.size()), &b->indicator));
+            "SQLBindParameter", SQLBindParameter(h, number, b->ioType, b->t.cType, b->t.sqlType,
+                                                 b->t.columnSize, b->t.decimalDigits, b->buffer.data(),
+                                                 static_cast<SQLLEN>(b->buffer.size()), &b->indicator));
         if (!odbc::succeeded(rc)) {
             records_ = stmt_->records();
             return false;
@@ -217,10 +236,11 @@ bool StatementRun::execute(const SqlCommand& command)
     return true;
 }
 
-bool StatementRun::hasRowSet() { return stmt_->isValid() && stmt_->numResultCols() > 0; }
+bool StatementRun::hasRowSet() {
+    return stmt_->isValid() && stmt_->numResultCols() > 0;
+}
 
-void StatementRun::finish(SqlCommand& command)
-{
+void StatementRun::finish(SqlCommand& command) {
     if (finished_ || !stmt_->isValid())
         return;
     finished_ = true;
@@ -268,20 +288,25 @@ void StatementRun::finish(SqlCommand& command)
             p.value = Value(v);
             break;
         }
-        case SQL_C_BIT: p.value = Value(data[0] != 0); break;
+        case SQL_C_BIT:
+            p.value = Value(data[0] != 0);
+            break;
         case SQL_C_TYPE_TIMESTAMP: {
             SQL_TIMESTAMP_STRUCT ts{};
             std::memcpy(&ts, data, sizeof ts);
-            p.value = Value(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                      QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u))));
+            p.value = Value(
+                QDateTime(QDate(ts.year, ts.month, ts.day),
+                          QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u))));
             break;
         }
         case SQL_C_BINARY: {
-            const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size()) : b.buffer.size();
+            const qsizetype n =
+                b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size()) : b.buffer.size();
             p.value = Value(QByteArray(data, n));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     stmt_->closeCursor();

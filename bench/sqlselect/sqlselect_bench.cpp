@@ -38,8 +38,7 @@ struct RowsAndSize {
     qint64 rawBytes = 0;
 };
 
-RowsAndSize makeRows()
-{
+RowsAndSize makeRows() {
     RowsAndSize out;
     out.rows.reserve(kRows);
     const QDateTime base(QDate(2024, 1, 1), QTime(8, 0));
@@ -47,25 +46,23 @@ RowsAndSize makeRows()
         const QString code = QStringLiteral("P%1").arg(i, 8, 10, QLatin1Char('0'));
         const QString name = QStringLiteral("Produto número %1").arg(i);
         const QString note = QStringLiteral("Observação %1 ").arg(i).repeated(3);
-        tds::Row r{Value(i),           Value(qint64(i) * 1000003), Value(code),
-                   Value(name),        Value(base.addSecs(i)),     Value(i * 0.25),
-                   Value(i % 2 == 0),  Value(i / 7.0),             Value(note),
-                   Value(i % 1000)};
+        tds::Row r{
+            Value(i),        Value(qint64(i) * 1000003), Value(code),    Value(name), Value(base.addSecs(i)),
+            Value(i * 0.25), Value(i % 2 == 0),          Value(i / 7.0), Value(note), Value(i % 1000)};
         // Raw size: 4/8-byte numbers, 8-byte dates, 1-byte flags, UTF-8 text.
-        out.rawBytes += 4 + 8 + code.toUtf8().size() + name.toUtf8().size() + 8 + 8 + 1 + 8 + note.toUtf8().size() + 4;
+        out.rawBytes +=
+            4 + 8 + code.toUtf8().size() + name.toUtf8().size() + 8 + 8 + 1 + 8 + note.toUtf8().size() + 4;
         out.rows.append(r);
     }
     return out;
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
+double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // The baseline: the simplest complete read of every cell.
-qint64 bareLoop(const QString& connectionString)
-{
+qint64 bareLoop(const QString& connectionString) {
     odbc::Connection connection;
     QList<odbc::DiagRecord> records;
     if (!connection.connect(connectionString.toUtf8(), records))
@@ -85,13 +82,22 @@ qint64 bareLoop(const QString& connectionString)
         for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
             SQLLEN indicator = 0;
             switch (c) {
-            case 1: case 2: case 10:
+            case 1:
+            case 2:
+            case 10:
                 SQLGetData(stmt.handle(), c, SQL_C_SBIGINT, &number, sizeof number, &indicator);
                 checksum += number;
                 break;
-            case 5: SQLGetData(stmt.handle(), c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator); break;
-            case 6: case 8: SQLGetData(stmt.handle(), c, SQL_C_DOUBLE, &real, sizeof real, &indicator); break;
-            case 7: SQLGetData(stmt.handle(), c, SQL_C_BIT, &bit, sizeof bit, &indicator); break;
+            case 5:
+                SQLGetData(stmt.handle(), c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator);
+                break;
+            case 6:
+            case 8:
+                SQLGetData(stmt.handle(), c, SQL_C_DOUBLE, &real, sizeof real, &indicator);
+                break;
+            case 7:
+                SQLGetData(stmt.handle(), c, SQL_C_BIT, &bit, sizeof bit, &indicator);
+                break;
             default:
                 SQLGetData(stmt.handle(), c, SQL_C_CHAR, text, sizeof text, &indicator);
                 checksum += indicator;
@@ -105,16 +111,14 @@ qint64 bareLoop(const QString& connectionString)
     return checksum == 0 ? -1 : rows;
 }
 
-size_t heapInUse()
-{
+size_t heapInUse() {
     malloc_trim(0);
     return mallinfo2().uordblks;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     setMsgBoxPresenter([](const MsgBoxRequest& r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.message));
@@ -178,7 +182,8 @@ int main(int argc, char** argv)
     std::sort(bareTimes.begin(), bareTimes.end());
     std::sort(ourTimes.begin(), ourTimes.end());
     const double bareBest = kRows / bareTimes.front(), ourBest = kRows / ourTimes.front();
-    const double bareMedian = kRows / bareTimes[bareTimes.size() / 2], ourMedian = kRows / ourTimes[ourTimes.size() / 2];
+    const double bareMedian = kRows / bareTimes[bareTimes.size() / 2],
+                 ourMedian = kRows / ourTimes[ourTimes.size() / 2];
     std::printf("rows x columns        : %d x 10 (%d alternating runs)\n", kRows, kRuns);
     std::printf("bare ODBC fetch loop  : best %.0f rows/s, median %.0f rows/s\n", bareBest, bareMedian);
     std::printf("SQLSelect into cursor : best %.0f rows/s, median %.0f rows/s\n", ourBest, ourMedian);

@@ -13,21 +13,18 @@ using Binding = DataTds;
 
 // The parameters proper of an sp_executesql request (its first two are the
 // statement and the declarations).
-QList<Parameter> values(const Request& r)
-{
+QList<Parameter> values(const Request& r) {
     return r.rpcName == "sp_executesql" ? r.parameters.mid(2) : r.parameters;
 }
 
-TEST_F(Binding, StatementWithoutMarkerIsSentAsABatch)
-{
+TEST_F(Binding, StatementWithoutMarkerIsSentAsABatch) {
     EXPECT_TRUE(SQLExecute("update t set a = 'x' where b = 1"));
     const Request r = lastStatement();
     EXPECT_EQ(r.kind, Request::Kind::Batch);
     EXPECT_EQ(r.text, "update t set a = 'x' where b = 1");
 }
 
-TEST_F(Binding, ValuesArriveWithTheirInferredTypes)
-{
+TEST_F(Binding, ValuesArriveWithTheirInferredTypes) {
     Currency money;
     money.scaled = 123456; // 12.3456
     struct Case {
@@ -79,8 +76,7 @@ TEST_F(Binding, ValuesArriveWithTheirInferredTypes)
     EXPECT_TRUE(got.last().value.isNull());
 }
 
-TEST_F(Binding, MarkersInOrderAndRepeated)
-{
+TEST_F(Binding, MarkersInOrderAndRepeated) {
     PublishScope scope{{"x", 1}, {"y", "b"}};
     ASSERT_TRUE(SQLExecute("select * from t where a = ?x and b = ?y or c = ?x"));
     const Request r = lastStatement();
@@ -92,12 +88,11 @@ TEST_F(Binding, MarkersInOrderAndRepeated)
     EXPECT_EQ(got[2].value, Value(qint64(1)));
 }
 
-TEST_F(Binding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput)
-{
+TEST_F(Binding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput) {
     PublishScope scope{{"nCount", 5}, {"cName", "abc"}, {"cUntouched", "keep"}};
-    server.on("dbo.spConta", Reply{ReturnValue{"", Value(9), *SqlType::parse("int")},
-                                   ReturnValue{"", Value("novo"), *SqlType::parse("varchar(8000)")},
-                                   ReturnStatus{0}});
+    server.on("dbo.spConta",
+              Reply{ReturnValue{"", Value(9), *SqlType::parse("int")},
+                    ReturnValue{"", Value("novo"), *SqlType::parse("varchar(8000)")}, ReturnStatus{0}});
     ASSERT_TRUE(SQLExecute("{call dbo.spConta(?@nCount, ?@cName, ?cUntouched)}", "E"));
     const Request r = lastStatement();
     ASSERT_EQ(r.kind, Request::Kind::Rpc);
@@ -117,8 +112,7 @@ TEST_F(Binding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput)
     EXPECT_EQ(findPublished("nCount"), Value(5));
 }
 
-TEST_F(Binding, OutputOfAFailedStatementIsNotPublished)
-{
+TEST_F(Binding, OutputOfAFailedStatementIsNotPublished) {
     PublishScope scope{{"nCount", 5}};
     server.on("dbo.spConta", Reply{ReturnValue{"", Value(9), *SqlType::parse("int")}, ReturnStatus{0}});
     ASSERT_TRUE(SQLExecute("{call dbo.spConta(?@nCount)}"));

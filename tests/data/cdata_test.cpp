@@ -10,8 +10,7 @@ using namespace ajustor;
 
 namespace {
 
-TEST(Cdata, PasswordIsKeptOnlyProtected)
-{
+TEST(Cdata, PasswordIsKeptOnlyProtected) {
     test::TestContext ctx;
     cdata data;
     data.SetSQLPassword("segredo");
@@ -23,8 +22,7 @@ TEST(Cdata, PasswordIsKeptOnlyProtected)
     EXPECT_FALSE(data.mainConnectionString().contains("PWD"));
 }
 
-TEST(Cdata, ConnectionStringsOfBothConnections)
-{
+TEST(Cdata, ConnectionStringsOfBothConnections) {
     test::TestContext ctx;
     cdata data;
     data.SQLServer = "srv\\SQL2012";
@@ -43,16 +41,17 @@ TEST(Cdata, ConnectionStringsOfBothConnections)
               "TDS_Version={7.4};ClientCharset={UTF-8};");
 }
 
-TEST(Cdata, IsolationLevelTableLivesWithTheManager)
-{
+TEST(Cdata, IsolationLevelTableLivesWithTheManager) {
     EXPECT_EQ(IsolationLevel(), nullptr);
     {
         cdata data;
         ASSERT_NE(IsolationLevel(), nullptr);
         const std::pair<const char*, int> expected[] = {
-            {"Browse", 256},          {"Chaos", 16},           {"CursorStability", 4096},
-            {"Isolated", 1048576},    {"ReadCommitted", 4096}, {"ReadUncommitted", 256},
-            {"RepeatableRead", 65536}, {"Serializable", 1048576}, {"Unspecified", -1},
+            {"Browse", 256},           {"Chaos", 16},
+            {"CursorStability", 4096}, {"Isolated", 1048576},
+            {"ReadCommitted", 4096},   {"ReadUncommitted", 256},
+            {"RepeatableRead", 65536}, {"Serializable", 1048576},
+            {"Unspecified", -1},
         };
         EXPECT_EQ(IsolationLevel()->size(), int(std::size(expected)));
         for (const auto& [name, value] : expected)

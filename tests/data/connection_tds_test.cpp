@@ -12,14 +12,12 @@ namespace {
 
 using Connection = DataTds;
 
-LoginInfo lastLogin(const TdsTestServer& server)
-{
+LoginInfo lastLogin(const TdsTestServer& server) {
     const QList<Request> logins = server.requests(Request::Kind::Login);
     return logins.isEmpty() ? LoginInfo{} : logins.last().login;
 }
 
-TEST_F(Connection, LoginCarriesSettingsVerbatimWhateverTheyHold)
-{
+TEST_F(Connection, LoginCarriesSettingsVerbatimWhateverTheyHold) {
     struct Case {
         const char* database;
         const char* user;
@@ -27,7 +25,7 @@ TEST_F(Connection, LoginCarriesSettingsVerbatimWhateverTheyHold)
     };
     const Case cases[] = {
         {"db", "u", "p"},
-        {"", "sa", "x"},                                  // the login's default database
+        {"", "sa", "x"}, // the login's default database
         {"d1", "u", "p;w"},
         {"d2", "u", "p=w"},
         {"d3", "u", "p{w"},
@@ -58,20 +56,19 @@ TEST_F(Connection, LoginCarriesSettingsVerbatimWhateverTheyHold)
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(Connection, ValueThatCannotBeWrittenSafelyIsNeverSent)
-{
+TEST_F(Connection, ValueThatCannotBeWrittenSafelyIsNeverSent) {
     data->CloseConnection();
     server.clearRequests();
     data->SetSQLPassword("x};APP={evil");
     EXPECT_FALSE(data->OpenConnection());
     ASSERT_EQ(box.shown().size(), 1u);
-    EXPECT_TRUE(box.shown()[0].message.contains("não podem ser enviados")) << box.shown()[0].message.toStdString();
+    EXPECT_TRUE(box.shown()[0].message.contains("não podem ser enviados"))
+        << box.shown()[0].message.toStdString();
     EXPECT_FALSE(box.shown()[0].message.contains("evil"));
     EXPECT_TRUE(server.requests(Request::Kind::Login).isEmpty());
 }
 
-TEST_F(Connection, OpenFailureShowsTheClientTextUnlessAskedNotTo)
-{
+TEST_F(Connection, OpenFailureShowsTheClientTextUnlessAskedNotTo) {
     data->CloseConnection();
     server.setLoginFailure(true);
     EXPECT_FALSE(data->OpenConnection(true));
@@ -81,15 +78,15 @@ TEST_F(Connection, OpenFailureShowsTheClientTextUnlessAskedNotTo)
     const MsgBoxRequest& m = box.shown()[0];
     EXPECT_EQ(m.dialogType, 16);
     EXPECT_EQ(m.title, "Atenção");
-    EXPECT_TRUE(m.message.startsWith("Sem conexão com a base de dados. Por favor verifique seu usuário e senha ou se "
-                                     "o servidor está disponível.\r\r"))
+    EXPECT_TRUE(
+        m.message.startsWith("Sem conexão com a base de dados. Por favor verifique seu usuário e senha ou se "
+                             "o servidor está disponível.\r\r"))
         << m.message.toStdString();
     EXPECT_TRUE(m.message.contains("18456") || m.message.contains("Login failed")) << m.message.toStdString();
     EXPECT_FALSE(data->Connection.isOpen());
 }
 
-TEST_F(Connection, OpeningAnOpenConnectionIsRefusedAndClosingAClosedOneFails)
-{
+TEST_F(Connection, OpeningAnOpenConnectionIsRefusedAndClosingAClosedOneFails) {
     EXPECT_FALSE(data->OpenConnection(true));
     EXPECT_TRUE(data->Connection.isOpen());
     EXPECT_TRUE(data->CloseConnection());
@@ -97,8 +94,7 @@ TEST_F(Connection, OpeningAnOpenConnectionIsRefusedAndClosingAClosedOneFails)
     EXPECT_FALSE(data->Connection.Errors.isEmpty());
 }
 
-TEST_F(Connection, DroppedConnectionFailsTheNextStatementSilentlyAndTheOneAfterRuns)
-{
+TEST_F(Connection, DroppedConnectionFailsTheNextStatementSilentlyAndTheOneAfterRuns) {
     server.on("update t set a = 1", Reply{RowCount{1}});
     ASSERT_TRUE(SQLExecute("update t set a = 1", "Erro"));
     server.dropAllConnections();
@@ -112,23 +108,23 @@ TEST_F(Connection, DroppedConnectionFailsTheNextStatementSilentlyAndTheOneAfterR
     EXPECT_TRUE(terminations.empty());
 }
 
-TEST_F(Connection, ServerThatStaysDownAsksToRetryAndNoEndsTheProgram)
-{
+TEST_F(Connection, ServerThatStaysDownAsksToRetryAndNoEndsTheProgram) {
     server.setDown(true);
     box.answer(IDYES);
     box.answer(IDNO);
     EXPECT_FALSE(SQLExecute("update t set a = 1", "Erro"));
     ASSERT_EQ(box.shown().size(), 2u);
     for (const MsgBoxRequest& m : box.shown()) {
-        EXPECT_EQ(m.message, "Não foi possível efetuar uma nova conexão com o banco de dados.\rDeseja tentar novamente?");
+        EXPECT_EQ(
+            m.message,
+            "Não foi possível efetuar uma nova conexão com o banco de dados.\rDeseja tentar novamente?");
         EXPECT_EQ(m.dialogType, 36);
         EXPECT_EQ(m.title, "Atenção");
     }
     EXPECT_EQ(terminations, std::vector<int>{1});
 }
 
-TEST_F(Connection, RetryAfterTheServerCameBackReconnects)
-{
+TEST_F(Connection, RetryAfterTheServerCameBackReconnects) {
     server.setDown(true);
     int asked = 0;
     const MsgBoxPresenter previous = setMsgBoxPresenter([&](const MsgBoxRequest&) {
@@ -144,8 +140,7 @@ TEST_F(Connection, RetryAfterTheServerCameBackReconnects)
     EXPECT_TRUE(SQLExecute("update t set a = 1"));
 }
 
-TEST_F(Connection, NoEndsTheProcessWithAFailureStatus)
-{
+TEST_F(Connection, NoEndsTheProcessWithAFailureStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -159,8 +154,7 @@ TEST_F(Connection, NoEndsTheProcessWithAFailureStatus)
         ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(Connection, UnconfiguredBackofficeConnectionAsksToRetry)
-{
+TEST_F(Connection, UnconfiguredBackofficeConnectionAsksToRetry) {
     data->BackofficeSQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
     data->BackofficeSQLUserName = "matriz";
     data->SetBackofficeSQLPassword("x");
@@ -176,8 +170,7 @@ TEST_F(Connection, UnconfiguredBackofficeConnectionAsksToRetry)
     EXPECT_TRUE(login.hostName.isEmpty() || login.hostName != cdata::workstationId());
 }
 
-TEST_F(Connection, IsolationByStatement)
-{
+TEST_F(Connection, IsolationByStatement) {
     server.on("SET TRANSACTION ISOLATION LEVEL READ COMMITTED", Reply{test::serverError(1, "recusado")});
     struct Case {
         int choice;
@@ -198,8 +191,7 @@ TEST_F(Connection, IsolationByStatement)
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(Connection, ClientTransactionsDoNotNest)
-{
+TEST_F(Connection, ClientTransactionsDoNotNest) {
     data->BeginTransaction();
     data->BeginTransaction();
     EXPECT_EQ(data->TransactionLevel, 1);
@@ -222,8 +214,7 @@ TEST_F(Connection, ClientTransactionsDoNotNest)
     EXPECT_TRUE(server.requests(Request::Kind::Transaction).isEmpty());
 }
 
-TEST_F(Connection, FailedStatementRollsTheClientTransactionBackUnlessKept)
-{
+TEST_F(Connection, FailedStatementRollsTheClientTransactionBackUnlessKept) {
     server.on("bad", Reply{test::serverError(208, "Invalid object name 'x'.")});
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);

@@ -8,8 +8,7 @@ using namespace ajustor;
 
 namespace {
 
-TEST(ConnectionString, ValuesAreWrittenSoTheDriverReadsThemBack)
-{
+TEST(ConnectionString, ValuesAreWrittenSoTheDriverReadsThemBack) {
     struct Case {
         QString value;
         bool freeTds;
@@ -35,8 +34,7 @@ TEST(ConnectionString, ValuesAreWrittenSoTheDriverReadsThemBack)
     }
 }
 
-TEST(ConnectionString, KeysForEachKindOfSetting)
-{
+TEST(ConnectionString, KeysForEachKindOfSetting) {
     struct Case {
         const char* name;
         ConnectionSettings settings;
@@ -44,17 +42,23 @@ TEST(ConnectionString, KeysForEachKindOfSetting)
     };
     const QString tail = "TDS_Version={7.4};ClientCharset={UTF-8};";
     const Case cases[] = {
-        {"host and database", {"FreeTDS", "srv", "loja", "Ajustor", "PC01 # maria", false},
+        {"host and database",
+         {"FreeTDS", "srv", "loja", "Ajustor", "PC01 # maria", false},
          "Driver={FreeTDS};Server={srv};Database={loja};APP={Ajustor};WSID={PC01 # maria};" + tail},
-        {"instance keeps its backslash", {"FreeTDS", "srv\\SQL2012", "", "Ajustor", "", false},
+        {"instance keeps its backslash",
+         {"FreeTDS", "srv\\SQL2012", "", "Ajustor", "", false},
          "Driver={FreeTDS};Server={srv\\SQL2012};Database={};APP={Ajustor};" + tail},
-        {"host,port reaches the port", {"FreeTDS", "127.0.0.1, 14330", "db", "Ajustor", "", false},
+        {"host,port reaches the port",
+         {"FreeTDS", "127.0.0.1, 14330", "db", "Ajustor", "", false},
          "Driver={FreeTDS};Server={127.0.0.1};Port={14330};Database={db};APP={Ajustor};" + tail},
-        {"Windows authentication", {"FreeTDS", "srv", "db", "Ajustor", "", true},
+        {"Windows authentication",
+         {"FreeTDS", "srv", "db", "Ajustor", "", true},
          "Driver={FreeTDS};Server={srv};Database={db};APP={Ajustor};" + tail + "Trusted_Connection={Yes};"},
-        {"injection stays inside its value", {"FreeTDS", "srv;Database=master", "db;UID=sa", "Ajustor", "", false},
+        {"injection stays inside its value",
+         {"FreeTDS", "srv;Database=master", "db;UID=sa", "Ajustor", "", false},
          "Driver={FreeTDS};Server={srv;Database=master};Database={db;UID=sa};APP={Ajustor};" + tail},
-        {"another driver", {"ODBC Driver 17 for SQL Server", "srv,1433", "d}b", "Ajustor", "", true},
+        {"another driver",
+         {"ODBC Driver 17 for SQL Server", "srv,1433", "d}b", "Ajustor", "", true},
          "Driver={ODBC Driver 17 for SQL Server};Server={srv,1433};Database={d}}b};APP={Ajustor};"
          "Trusted_Connection={Yes};"},
         {"a value that cannot be written", {"FreeTDS", "srv", "x};UID={sa", "Ajustor", "", false}, ""},
@@ -65,8 +69,7 @@ TEST(ConnectionString, KeysForEachKindOfSetting)
     }
 }
 
-TEST(ConnectionString, CredentialsAreQuotedToo)
-{
+TEST(ConnectionString, CredentialsAreQuotedToo) {
     EXPECT_EQ(credentialKeys("u;x", "p=w{", true), QByteArray("UID={u;x};PWD={p=w{};"));
     EXPECT_EQ(credentialKeys("u", "p}w", true), QByteArray("UID={u};PWD=p}w;"));
     EXPECT_EQ(credentialKeys("u", "p}w", false), QByteArray("UID={u};PWD={p}}w};"));

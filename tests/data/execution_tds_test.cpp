@@ -16,8 +16,7 @@ namespace {
 
 using Execution = DataTds;
 
-TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff)
-{
+TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff) {
     server.on("select * from t",
               Reply{ResultSet{{{"id", "int"}, {"name", "varchar(20)"}}, {{1, "um"}, {2, "dois"}}}});
     ASSERT_TRUE(SQLSelect("select * from t", " curT ", "Erro"));
@@ -34,29 +33,27 @@ TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff)
     EXPECT_FALSE(server.attentionSeen());
 }
 
-TEST_F(Execution, EveryColumnTypeTheProgramReads)
-{
+TEST_F(Execution, EveryColumnTypeTheProgramReads) {
     const QByteArray bytes("\x00\x01\xff", 3);
     const QString longText = QString(20000, QChar('x')) + QString::fromUtf8("ção");
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 7, 123));
     Currency money;
     money.scaled = 123456789; // 12345.6789
-    server.on("select types",
-              Reply{ResultSet{{{"i", "int"},
-                               {"b", "bit"},
-                               {"v", "varchar(30)"},
-                               {"n", "nvarchar(40)"},
-                               {"m", "varchar(max)"},
-                               {"d", "datetime"},
-                               {"x", "numeric(18,4)"},
-                               {"s", "sysname"},
-                               {"y", "money"},
-                               {"q", "varbinary(10)"},
-                               {"big", "bigint"}},
-                              {{42, true, "texto", QString::fromUtf8("ação €"), longText, when, 3.25, "dbo.T",
-                                money, bytes, qint64(1) << 40},
-                               {Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
-                                Value(), Value()}}}});
+    server.on("select types", Reply{ResultSet{{{"i", "int"},
+                                               {"b", "bit"},
+                                               {"v", "varchar(30)"},
+                                               {"n", "nvarchar(40)"},
+                                               {"m", "varchar(max)"},
+                                               {"d", "datetime"},
+                                               {"x", "numeric(18,4)"},
+                                               {"s", "sysname"},
+                                               {"y", "money"},
+                                               {"q", "varbinary(10)"},
+                                               {"big", "bigint"}},
+                                              {{42, true, "texto", QString::fromUtf8("ação €"), longText,
+                                                when, 3.25, "dbo.T", money, bytes, qint64(1) << 40},
+                                               {Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+                                                Value(), Value(), Value(), Value()}}}});
     ASSERT_TRUE(SQLSelect("select types", "curTypes", "Erro"));
     Cursor* c = session.find("curTypes");
     ASSERT_NE(c, nullptr);
@@ -96,8 +93,7 @@ TEST_F(Execution, EveryColumnTypeTheProgramReads)
 
 // Wall-clock times read back as the same local times, daylight-saving
 // changes included (the zone had them in these years).
-TEST_F(Execution, DateTimesAroundDaylightSavingChanges)
-{
+TEST_F(Execution, DateTimesAroundDaylightSavingChanges) {
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "America/Sao_Paulo");
     tzset();
@@ -130,8 +126,7 @@ TEST_F(Execution, DateTimesAroundDaylightSavingChanges)
     }
 }
 
-TEST_F(Execution, CursorNamesAndWhatBecomesCurrent)
-{
+TEST_F(Execution, CursorNamesAndWhatBecomesCurrent) {
     server.on("select 1", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
     server.on("select 2", Reply{ResultSet{{{"b", "int"}}, {{2}, {3}}}});
     server.on("update t", Reply{RowCount{7}});
@@ -163,8 +158,7 @@ TEST_F(Execution, CursorNamesAndWhatBecomesCurrent)
     EXPECT_EQ(session.current()->alias(), "curK");
 }
 
-TEST_F(Execution, OnlyTheFirstRowSetOfABatchBecomesACursor)
-{
+TEST_F(Execution, OnlyTheFirstRowSetOfABatchBecomesACursor) {
     server.on("two sets", Reply{ResultSet{{{"a", "int"}}, {{1}}}, ResultSet{{{"b", "int"}}, {{2}, {3}}}});
     ASSERT_TRUE(SQLSelect("two sets", "curTwo"));
     Cursor* c = session.find("curTwo");
@@ -174,8 +168,7 @@ TEST_F(Execution, OnlyTheFirstRowSetOfABatchBecomesACursor)
     EXPECT_FALSE(server.attentionSeen());
 }
 
-TEST_F(Execution, FailedQueryLeavesNocountOn)
-{
+TEST_F(Execution, FailedQueryLeavesNocountOn) {
     server.on("bad", Reply{serverError(208, "Invalid object name 't'.")});
     EXPECT_FALSE(SQLSelect("bad", "curX"));
     EXPECT_EQ(sent(), (QStringList{"SET NOCOUNT ON", "bad"}));
@@ -183,8 +176,7 @@ TEST_F(Execution, FailedQueryLeavesNocountOn)
 }
 
 // What the error message shows for the message text a caller passes.
-TEST_F(Execution, ErrorMessageLayoutByMessageText)
-{
+TEST_F(Execution, ErrorMessageLayoutByMessageText) {
     server.on("bad", Reply{serverError(208, "Invalid object name 'x'.")});
     struct Case {
         QString addMessage;
@@ -216,8 +208,7 @@ TEST_F(Execution, ErrorMessageLayoutByMessageText)
 }
 
 // Which answers make a statement fail, and what the message then lists.
-TEST_F(Execution, ServerAnswersAndTheirOutcome)
-{
+TEST_F(Execution, ServerAnswersAndTheirOutcome) {
     struct Case {
         const char* name;
         Reply reply;
@@ -233,7 +224,10 @@ TEST_F(Execution, ServerAnswersAndTheirOutcome)
          "\r2147217900 - falha"},
         {"information only", Reply{serverInfo(5701, "Changed database context.")}, true, {}},
         {"error after a row count", Reply{RowCount{3}, serverError(50000, "depois"), RowCount{1}}, true, {}},
-        {"error after a row set", Reply{ResultSet{{{"a", "int"}}, {{1}}}, serverError(50000, "depois")}, true, {}},
+        {"error after a row set",
+         Reply{ResultSet{{{"a", "int"}}, {{1}}}, serverError(50000, "depois")},
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,8 +248,7 @@ TEST_F(Execution, ServerAnswersAndTheirOutcome)
 
 // The rest of a batch after its first result is read, never cancelled: the
 // server sees no attention and the connection serves the next statement.
-TEST_F(Execution, RestOfABatchIsReadToItsEnd)
-{
+TEST_F(Execution, RestOfABatchIsReadToItsEnd) {
     Reply longBatch;
     longBatch.items.append(RowCount{1});
     for (int i = 0; i < 2000; ++i) {
@@ -273,8 +266,7 @@ TEST_F(Execution, RestOfABatchIsReadToItsEnd)
     EXPECT_EQ(session.find("curAfter")->rowCount(), 1);
 }
 
-TEST_F(Execution, BrokenAnswersFailClearly)
-{
+TEST_F(Execution, BrokenAnswersFailClearly) {
     struct Case {
         const char* name;
         Reply reply;
@@ -300,8 +292,7 @@ TEST_F(Execution, BrokenAnswersFailClearly)
     }
 }
 
-TEST_F(Execution, OddStatementTexts)
-{
+TEST_F(Execution, OddStatementTexts) {
     const QString big = QStringLiteral("select '") + QString(1 << 20, 'a') + QStringLiteral("'");
     server.addRule(Rule::when([](const Request& r) { return r.text.size() > 1000000; },
                               Reply{ResultSet{{{"n", "int"}}, {{1}}}}));
@@ -310,7 +301,8 @@ TEST_F(Execution, OddStatementTexts)
 
     // Unbalanced quotes and brackets go to the server as they are, and its
     // error is shown.
-    server.on("select 'abc", Reply{serverError(105, "Unclosed quotation mark after the character string 'abc'.")});
+    server.on("select 'abc",
+              Reply{serverError(105, "Unclosed quotation mark after the character string 'abc'.")});
     EXPECT_FALSE(SQLExecute("select 'abc", "E"));
     ASSERT_EQ(box.shown().size(), 1u);
     EXPECT_TRUE(box.shown()[0].message.contains("Unclosed quotation mark"));

@@ -14,16 +14,14 @@ struct Case {
     QStringList names; // "@name" for an output marker
 };
 
-QStringList namesOf(const MarkerScan& s)
-{
+QStringList namesOf(const MarkerScan& s) {
     QStringList out;
     for (const Marker& m : s.markers)
         out.append(m.output ? "@" + m.name : m.name);
     return out;
 }
 
-TEST(MarkerScan, Rules)
-{
+TEST(MarkerScan, Rules) {
     const Case cases[] = {
         {"select 1", "select 1", {}},
         {"a = ?x and b = ?y", "a = ? and b = ?", {"x", "y"}},
@@ -63,8 +61,7 @@ TEST(MarkerScan, Rules)
     }
 }
 
-TEST(MarkerScan, LongTextWithManyMarkersEnds)
-{
+TEST(MarkerScan, LongTextWithManyMarkersEnds) {
     QString statement;
     for (int i = 0; i < 2000; ++i)
         statement += QStringLiteral("?m%1,").arg(i % 10);

@@ -15,8 +15,7 @@ namespace {
 
 class Window : public QObject {
 public:
-    Window()
-    {
+    Window() {
         setObjectName("frmTeste");
         auto* box = new QObject(this);
         box->setObjectName("txtCodigo");
@@ -25,8 +24,7 @@ public:
     }
 };
 
-TEST(NameLookup, EveryKindOfName)
-{
+TEST(NameLookup, EveryKindOfName) {
     test::TestContext ctx;
     cdata data;
     ctx.data = &data;
@@ -79,8 +77,7 @@ TEST(NameLookup, EveryKindOfName)
     clearGlobalObject("frmGlobal");
 }
 
-TEST(NameLookup, WithoutAContextPathsNameNothing)
-{
+TEST(NameLookup, WithoutAContextPathsNameNothing) {
     EXPECT_EQ(lookupName("Ajustor.ProductName"), std::nullopt);
 }
 

@@ -9,8 +9,7 @@ using namespace ajustor;
 
 namespace {
 
-TEST(Parameters, TypeInference)
-{
+TEST(Parameters, TypeInference) {
     Currency money;
     money.scaled = 15000;
     struct Case {
@@ -55,8 +54,7 @@ TEST(Parameters, TypeInference)
     }
 }
 
-TEST(Parameters, AddParameterTrimsAndKeepsEveryOccurrence)
-{
+TEST(Parameters, AddParameterTrimsAndKeepsEveryOccurrence) {
     ParameterList list;
     AddParameter(list, Value("abc   "), "x");
     AddParameter(list, Value("  y  "), "x", "OUT");
@@ -75,8 +73,7 @@ TEST(Parameters, AddParameterTrimsAndKeepsEveryOccurrence)
     EXPECT_EQ(list.at(2).precision, 2);
 }
 
-TEST(Parameters, CommandParametersFromMarkers)
-{
+TEST(Parameters, CommandParametersFromMarkers) {
     PublishScope scope{{"nCount", 5}, {"cName", "ab  "}, {"dEmpty", Value::emptyDate()}};
     SqlCommand plain;
     plain.CommandText = "select 1";
@@ -89,10 +86,14 @@ TEST(Parameters, CommandParametersFromMarkers)
     EXPECT_TRUE(csqlcommand::AssignCommandParameters(c));
     EXPECT_EQ(c.CommandText, "exec p ?, ?, ?, ?");
     ASSERT_EQ(c.Parameters.size(), 4);
-    EXPECT_EQ(c.Parameters[0], (ClientParameter{"nCount", adotype::Integer, 16, {}, 0, adodir::InputOutput, Value(5)}));
-    EXPECT_EQ(c.Parameters[1], (ClientParameter{"cName", adotype::VarChar, 2, {}, 0, adodir::Input, Value("ab")}));
-    EXPECT_EQ(c.Parameters[2], (ClientParameter{"dEmpty", adotype::VarChar, 1, {}, 0, adodir::Input, Value()}));
-    EXPECT_EQ(c.Parameters[3], (ClientParameter{"missing", adotype::VarChar, 1, {}, 0, adodir::Input, Value()}));
+    EXPECT_EQ(c.Parameters[0],
+              (ClientParameter{"nCount", adotype::Integer, 16, {}, 0, adodir::InputOutput, Value(5)}));
+    EXPECT_EQ(c.Parameters[1],
+              (ClientParameter{"cName", adotype::VarChar, 2, {}, 0, adodir::Input, Value("ab")}));
+    EXPECT_EQ(c.Parameters[2],
+              (ClientParameter{"dEmpty", adotype::VarChar, 1, {}, 0, adodir::Input, Value()}));
+    EXPECT_EQ(c.Parameters[3],
+              (ClientParameter{"missing", adotype::VarChar, 1, {}, 0, adodir::Input, Value()}));
 
     SqlCommand wide;
     wide.CommandText = "select ?cName";

@@ -8,22 +8,25 @@ using namespace ajustor;
 
 namespace {
 
-TEST(SqlErrors, NumbersAndDescriptionsFromDiagnosticRecords)
-{
+TEST(SqlErrors, NumbersAndDescriptionsFromDiagnosticRecords) {
     struct Case {
         odbc::DiagRecord record;
         qint64 number;
         QString description;
     };
     const Case cases[] = {
-        {{"42S02", 208, "[FreeTDS][SQL Server]Invalid object name 'x'."}, kServerErrorNumber,
+        {{"42S02", 208, "[FreeTDS][SQL Server]Invalid object name 'x'."},
+         kServerErrorNumber,
          "Invalid object name 'x'."},
-        {{"01000", 5701, "[FreeTDS][SQL Server]Changed database context to 'db'."}, 0,
+        {{"01000", 5701, "[FreeTDS][SQL Server]Changed database context to 'db'."},
+         0,
          "Changed database context to 'db'."},
-        {{"08S01", 0, "[FreeTDS][SQL Server]Communication link failure"}, kClientErrorNumber,
+        {{"08S01", 0, "[FreeTDS][SQL Server]Communication link failure"},
+         kClientErrorNumber,
          "Communication link failure"},
         {{"HY000", 0, "[FreeTDS]Unknown error"}, kClientErrorNumber, "Unknown error"},
-        {{"01000", 20017, "[FreeTDS]Unexpected EOF from the server"}, kClientErrorNumber,
+        {{"01000", 20017, "[FreeTDS]Unexpected EOF from the server"},
+         kClientErrorNumber,
          "Unexpected EOF from the server"},
         {{"01004", 0, "[unixODBC]String data, right truncated"}, 0, "String data, right truncated"},
         {{"42000", 50000, "[x] [y]text [z]"}, kClientErrorNumber, " [y]text [z]"},
@@ -39,8 +42,7 @@ TEST(SqlErrors, NumbersAndDescriptionsFromDiagnosticRecords)
     }
 }
 
-TEST(SqlErrors, MessageLinesLeaveInformationOut)
-{
+TEST(SqlErrors, MessageLinesLeaveInformationOut) {
     const SqlErrorList list = errorsFromDiagnostics({
         {"01000", 0, "[FreeTDS][SQL Server]aviso"},
         {"23000", 2627, "[FreeTDS][SQL Server]Violation of PRIMARY KEY constraint 'PK'."},

@@ -2,8 +2,7 @@
 
 namespace ajustor::test {
 
-void DataTds::SetUp()
-{
+void DataTds::SetUp() {
     ASSERT_TRUE(server.start());
     data = std::make_unique<cdata>();
     ctx.data = data.get();
@@ -17,16 +16,14 @@ void DataTds::SetUp()
     server.clearRequests();
 }
 
-void DataTds::TearDown()
-{
+void DataTds::TearDown() {
     setTerminator({});
     data.reset();
     ctx.data = nullptr;
     activeSession.reset();
 }
 
-QStringList DataTds::sent() const
-{
+QStringList DataTds::sent() const {
     QStringList out;
     for (const QString& s : server.statements())
         if (!s.trimmed().isEmpty())
@@ -34,12 +31,12 @@ QStringList DataTds::sent() const
     return out;
 }
 
-tds::Request DataTds::lastStatement() const
-{
+tds::Request DataTds::lastStatement() const {
     const QList<tds::Request> all = server.requests();
     for (qsizetype i = all.size() - 1; i >= 0; --i) {
         const tds::Request& r = all[i];
-        if ((r.kind == tds::Request::Kind::Batch && !r.text.trimmed().isEmpty()) || r.kind == tds::Request::Kind::Rpc)
+        if ((r.kind == tds::Request::Kind::Batch && !r.text.trimmed().isEmpty()) ||
+            r.kind == tds::Request::Kind::Rpc)
             return r;
     }
     return {};

@@ -13,16 +13,14 @@
 namespace ajustor::test {
 
 /// A server error or informational message of the scripted server.
-inline tds::Error serverError(int number, const QString& text, int severity = 16)
-{
+inline tds::Error serverError(int number, const QString& text, int severity = 16) {
     tds::Error e;
     e.number = number;
     e.severity = severity;
     e.message = text;
     return e;
 }
-inline tds::Info serverInfo(int number, const QString& text)
-{
+inline tds::Info serverInfo(int number, const QString& text) {
     tds::Info i;
     i.number = number;
     i.severity = 0;
