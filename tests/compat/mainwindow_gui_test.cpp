@@ -318,3 +318,13 @@ TEST_F(CompatTds, LoadAndInitFailures) {
         }
     }
 }
+
+TEST_F(CompatTds, OpensAt918By672WhateverSizeWasSaved) {
+    window->initialize();
+    window->resize(1100, 800);
+    QCoreApplication::processEvents();
+    window.reset();
+    window = std::make_unique<MainWindow>(dir.filePath("sys") + "/", "IND", true);
+    ASSERT_TRUE(window->isBuilt());
+    EXPECT_EQ(window->size(), QSize(918, 672));
+}
