@@ -84,6 +84,14 @@ ResultSet names(const QString& column, const QStringList& values)
     return r;
 }
 
+/// Clicks an image button of a window on its caption, as a user does.
+void clickButton(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<cbuttonimage*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button->label(), Qt::LeftButton);
+}
+
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -232,7 +240,7 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave)
     // Compatibilize: confirmed; the server reports failures; the list shows them.
     server.clearRequests();
     boxes.answer(IDYES);
-    QTest::mouseClick(window->findChild<QPushButton*>("cmdCompatibilizar"), Qt::LeftButton);
+    clickButton(window, "cmdCompatibilizar");
     out = sent();
     ASSERT_FALSE(out.isEmpty());
     EXPECT_EQ(out[0], compatibilizationBatch());
@@ -249,12 +257,12 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave)
     // Export the log, then leave.
     const QString logFile = root.filePath("erros.txt");
     MainWindow::queueFileChoice(logFile);
-    QTest::mouseClick(window->findChild<QPushButton*>("cmdExportar"), Qt::LeftButton);
+    clickButton(window, "cmdExportar");
     QFile exported(logFile);
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     EXPECT_TRUE(exported.readAll().contains("prc_vendas"));
 
-    QTest::mouseClick(window->findChild<QPushButton*>("cmdSair"), Qt::LeftButton);
+    clickButton(window, "cmdSair");
     EXPECT_EQ(Ajustor(), nullptr);
     EXPECT_FALSE(window->Data()->Connection.isOpen());
 }

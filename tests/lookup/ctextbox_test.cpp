@@ -334,3 +334,58 @@ TEST_F(TextBoxLookup, AFailingQueryKeepsTheFocusWithTheServersMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextBoxForm, StatusBindingAndStoredValue)
+{
+    // The form's Status: "P" disables, "L" forgets the remembered value.
+    {
+        Window w;
+        w.form.setProperty("Status", "P");
+        w.build();
+        w.form.Refresh();
+        EXPECT_FALSE(w.box->isEnabled());
+        w.box->setProperty("HabilitaDesabilitaInvertido", true);
+        w.form.Refresh();
+        EXPECT_TRUE(w.box->isEnabled());
+        w.form.setProperty("Status", "L");
+        w.box->OldValue = Value(QString("x"));
+        w.box->Refresh();
+        EXPECT_TRUE(w.box->OldValue.isNull());
+    }
+    // A text field limits the input to its width.
+    {
+        Window w;
+        Cursor* c = DataSession::active().create("curCliente", {{"Nome", 'C', 8}});
+        c->append();
+        c->setField("Nome", Value(QString("Ana     ")));
+        w.box->setControlSource("curCliente.Nome");
+        EXPECT_EQ(w.box->maxLength(), 8);
+        DataSession::active().close("curCliente");
+    }
+    // A value saved at a leave comes back trimmed in the next window.
+    test::TestContext context;
+    for (int run = 0; run < 2; ++run) {
+        cform form{"frmLembra"};
+        auto* first = new ctextbox(&form, "txtFirst");
+        auto* box = new ctextbox(&form, "txtLoja");
+        box->move(0, 40);
+        box->setProperty("SaveRetrieveValueAuto", true);
+        ASSERT_TRUE(form.build());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        first->setFocus();
+        QApplication::processEvents();
+        if (run == 0) {
+            EXPECT_EQ(box->text(), "");
+            QTest::keyClick(first, Qt::Key_Tab);
+            QTest::keyClicks(box, "  Loja 12 ");
+            QTest::keyClick(box, Qt::Key_Tab);
+        } else {
+            EXPECT_EQ(box->text(), "Loja 12");
+        }
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "shell/core/cursor.h"
 #include "shell/core/msgbox.h"
 #include "shell/core/published.h"
+#include "shell/properties/propertystore.h"
 #include "ui/framework/objectpath.h"
 #include "validationlist.h"
 
@@ -46,6 +47,12 @@ ctextbox::ctextbox(QWidget* parent, const QString& name)
 
 bool ctextbox::Init()
 {
+    if (isInitialized())
+        return true;
+    // Groups first (the base), then the stored value, then password mode.
+    bool ok = ccontrol::Init();
+    if (SaveRetrieveValueAuto() && !SaveRetrieveValue(QStringLiteral("R")))
+        ok = false;
     if (passwordMode_) {
         // The designed look, restored whenever the placeholder shows.
         designedPalette_ = palette();
@@ -54,7 +61,7 @@ bool ctextbox::Init()
         setEchoMode(QLineEdit::Normal);
         setPasswordValue(text());
     }
-    return ccontrol::Init();
+    return ok;
 }
 
 void ctextbox::showPlaceholder()
@@ -386,6 +393,26 @@ void ctextbox::listRequest()
     OldValue = Value(false);
     listRequested_ = true;
     Valid();
+}
+
+bool ctextbox::SaveRetrieveValue(const QString& saveRetrieve)
+{
+    if (saveRetrieve != QLatin1String("R"))
+        return ccontrol::SaveRetrieveValue(saveRetrieve);
+    Value v = comparableValue();
+    bool fromSource = false;
+    if (!RetrieveProperty(windowKey(), propertyKey(), v, storeKind(), &fromSource))
+        return false;
+    const QString source = controlSource_.trimmed();
+    if (fromSource && source.count('.') == 1) {
+        if (const Cursor* bound = DataSession::active().find(source.section('.', 0, 0));
+            bound && bound->hasField(source.section('.', 1, 1))) {
+            setValue(bound->field(source.section('.', 1, 1)));
+            return true;
+        }
+    }
+    setValue(v.isText() ? Value(v.toText().trimmed()) : v);
+    return true;
 }
 
 void ctextbox::DblClick()

@@ -71,6 +71,9 @@ public:
     void RightClick() override;
     void Refresh() override;
     bool ProgrammerValid() override;
+    /// "R" takes the stored value trimmed, or the bound field's value when
+    /// nothing was stored; "S" stores the trimmed value.
+    bool SaveRetrieveValue(const QString& saveRetrieve) override;
     ajustor::Value value() const override;
     void setValue(const ajustor::Value& v) override;
 
