@@ -112,6 +112,17 @@ TEST_F(Binding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput) {
     EXPECT_EQ(findPublished("nCount"), Value(5));
 }
 
+TEST_F(Binding, ReturnStatusOfAProcedureCall) {
+    PublishScope scope{{"nRet", 0}, {"cCode", "A1"}};
+    server.on("dbo.spValida", Reply{ReturnStatus{7}});
+    ASSERT_TRUE(SQLExecute("{?@nRet = call dbo.spValida(?cCode)}", "E"));
+    const Request r = lastStatement();
+    EXPECT_EQ(r.rpcName, "dbo.spValida");
+    ASSERT_EQ(r.parameters.size(), 1);
+    EXPECT_EQ(r.parameters[0].value, Value("A1"));
+    EXPECT_EQ(data->SQLOutput.get("nRet"), Value(qint64(7)));
+}
+
 TEST_F(Binding, OutputOfAFailedStatementIsNotPublished) {
     PublishScope scope{{"nCount", 5}};
     server.on("dbo.spConta", Reply{ReturnValue{"", Value(9), *SqlType::parse("int")}, ReturnStatus{0}});

@@ -126,6 +126,25 @@ TEST_F(Execution, DateTimesAroundDaylightSavingChanges) {
     }
 }
 
+TEST_F(Execution, LargeValuesArriveWhole) {
+    QString text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += QString::fromUtf8("linha ção %1\n").arg(i);
+    QByteArray bytes(200 * 1024 + 3, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    server.on("select big", Reply{ResultSet{{{"t", "nvarchar(max)"}, {"b", "varbinary(max)"}, {"n", "int"}},
+                                            {{text, bytes, 1}, {"", QByteArray(), 2}}}});
+    ASSERT_TRUE(SQLSelect("select big", "curBig", "E"));
+    Cursor* c = session.find("curBig");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->valueAt(0, 0) == Value(text));
+    EXPECT_TRUE(c->valueAt(0, 1) == Value(bytes));
+    EXPECT_EQ(c->valueAt(0, 2), Value(qint64(1)));
+    EXPECT_EQ(c->valueAt(1, 0), Value(""));
+    EXPECT_EQ(c->valueAt(1, 2), Value(qint64(2)));
+}
+
 TEST_F(Execution, CursorNamesAndWhatBecomesCurrent) {
     server.on("select 1", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
     server.on("select 2", Reply{ResultSet{{{"b", "int"}}, {{2}, {3}}}});
