@@ -56,8 +56,12 @@ bool csqlcommand::testConnection() {
     cdata* data = manager();
     if (!data)
         return false;
-    const bool main = Connection == &data->Connection ||
-                      Connection->ConnectionString() == data->Connection.ConnectionString();
+    // The manager's own connections by identity; any other by its string,
+    // which a connection never opened does not have.
+    bool main = Connection == &data->Connection;
+    if (!main && Connection != &data->BackofficeConnection)
+        main = !Connection->ConnectionString().isEmpty() &&
+               Connection->ConnectionString() == data->Connection.ConnectionString();
     return data->TestConnection(main ? 1 : 2);
 }
 
