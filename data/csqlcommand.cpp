@@ -20,7 +20,7 @@ qint64 g_rowCount = 0;
 QString generatedCursorName() {
     static std::atomic<quint64> serial{0};
     // "_" followed by a unique name that itself begins with "_".
-    return QStringLiteral("__%1%2")
+    return QStringLiteral("_%1%2")
         .arg(QUuid::createUuid().toString(QUuid::Id128).left(8))
         .arg(++serial, 6, 10, QLatin1Char('0'));
 }

@@ -154,7 +154,9 @@ TEST_F(Execution, CursorNamesAndWhatBecomesCurrent) {
     ASSERT_TRUE(SQLSelect("select 1"));
     ASSERT_NE(session.current(), nullptr);
     const QString generated = session.current()->alias();
-    EXPECT_TRUE(generated.startsWith("__")) << generated.toStdString();
+    EXPECT_TRUE(generated.startsWith("__") && !generated.startsWith("___")) << generated.toStdString();
+    ASSERT_TRUE(SQLSelect("select 1"));
+    EXPECT_NE(session.current()->alias(), generated);
 
     ASSERT_TRUE(SQLSelect("select 1", "curA"));
     ASSERT_TRUE(SQLSelect("select 2", "curA")); // the older curA is closed first
