@@ -206,8 +206,8 @@ bool csqlcommand::SQLSelect(const QString& strSQLStatement, const QString& strCu
                     Connection->Errors = errorsFromDiagnostics(records);
             }
             run.finish(*Command);
-            if (filled)
-                Connection->ExecuteDirect(QStringLiteral("SET NOCOUNT OFF"));
+            if (filled && !Connection->ExecuteDirect(QStringLiteral("SET NOCOUNT OFF")))
+                result = VerifyConnectionError(strAddMessage);
         }
     }
     if (result && rowSet) {
