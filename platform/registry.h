@@ -59,12 +59,15 @@ public:
 
 /// The installed implementation (the platform's own unless a test set one).
 Registry& registry();
+/// The platform's own: the registry API on Windows, the file-backed store elsewhere.
+Registry& platformRegistry();
 /// Installs an implementation (nullptr restores the platform's own); the
 /// caller keeps ownership.
 void setRegistry(Registry* implementation);
 
-/// The file-backed store on a given folder (the platform's own outside
-/// Windows uses registryStoreFolder()). Tests build one on a temporary folder.
+/// The file-backed store on a given folder, on every platform (the
+/// platform's own outside Windows uses registryStoreFolder()). Tests build
+/// one on a temporary folder.
 std::unique_ptr<Registry> makeFileRegistry(const QString& folder);
 /// Folder of the file-backed store of this user.
 QString registryStoreFolder();

@@ -45,6 +45,9 @@ public:
 /// The installed implementation (the platform's own unless a test set one).
 ServerBrowser& serverBrowser();
 void setServerBrowser(ServerBrowser* implementation);
+/// The platform's own: the network API's enumeration on Windows, the
+/// Browser protocol to the set targets elsewhere.
+ServerBrowser& platformServerBrowser();
 
 /// The Browser-protocol client on given settings (what the platform's own uses
 /// outside Windows with currentServerBrowserSettings()).
