@@ -47,6 +47,13 @@ if object_id(N'dbo.TmpObjSql2012', N'U') is not null
     drop table dbo.TmpObjSql2012;
 create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname null, obj_type char(2), is_disabled bit, msg varchar(1000));
 
+-- A run that ends before its outcome (an error the batch cannot catch, a lost
+-- connection, any other error after the first row count, which the client
+-- never sees) must not read as a success: this row stays in the failure table
+-- until the batch reaches an outcome of its own.
+insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+values (null, null, null, 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.');
+
 -- Step 3: version and selection. "9.00" gives 9, "10.50" 10, "11.0" 11.
 set @Versao = cast(serverproperty('ProductVersion') as varchar(50));
 set @intVersao = cast(replace(left(@Versao, 2), '.', '') as int);
@@ -121,6 +128,13 @@ begin catch
     select @ErrMsg = error_message(), @ErrSeverity = error_severity(), @ErrState = error_state();
     if @@trancount > 0
         rollback transaction;
+    -- The outcome is known now: the mismatches, or the error that stopped the check.
+    delete from dbo.CompProcErrSql2012
+    where sch_name is null and obj_name is null and stmt is null
+      and msg = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
+    if isnull(@mismatches, 0) = 0
+        insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+        values (null, null, null, cast(left(N'Verificação dos nomes das procedures -- ' + @ErrMsg, 1000) as varchar(1000)));
     -- Above 18 RAISERROR needs WITH LOG and sysadmin; the text must still get out.
     if @ErrSeverity > 18
         set @ErrSeverity = 18;
@@ -372,6 +386,9 @@ begin
         set @transaction_lost = 1;
     if @@trancount > 0
         rollback transaction;
+    delete from dbo.CompProcErrSql2012
+    where sch_name is null and obj_name is null and stmt is null
+      and msg = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
     if @transaction_lost = 1
         insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
         values (null, null, null, 'A transação da compatibilização foi perdida; todas as alterações foram desfeitas.');

@@ -230,6 +230,15 @@ TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder) {
         EXPECT_GT(at, last) << step.toStdString();
         last = at;
     }
+    // A run cut short reads as a failure: a row marks the run from right after
+    // the tables are prepared until the batch reaches an outcome (removed on
+    // the mismatch and failure paths, dropped with the table on success).
+    const QString interrupted = "'A compatibilização foi interrompida antes do fim; nenhuma alteração foi "
+                                "confirmada. Execute-a novamente.'";
+    EXPECT_EQ(batch().count(interrupted), 3);
+    const qsizetype mark = batch().indexOf("values (null, null, null, " + interrupted + ");");
+    EXPECT_GT(mark, batch().indexOf("create table dbo.TmpObjSql2012"));
+    EXPECT_LT(mark, batch().indexOf("serverproperty('ProductVersion')"));
     // Nothing outside the transaction: exactly one begin, and every drop and
     // create of a module comes after it.
     EXPECT_EQ(batch().count("begin transaction"), 1);
@@ -250,7 +259,7 @@ TEST(CompatibilizationBatch, CursorsAreLocalStaticReadOnlyAndMessagesAreCut) {
 
     // Every message written into a msg column is cut to 1000 characters.
     const QRegularExpression msgValue(R"(cast\(left\(([^;]*?), 1000\) as varchar\(1000\)\))");
-    EXPECT_EQ(batch().count(msgValue), 2);
+    EXPECT_EQ(batch().count(msgValue), 3);
     // Messages carried from the server are raised as an argument only.
     const QRegularExpression raiseVariable(R"(^\s*raiserror\s*\(\s*@)",
                                            QRegularExpression::CaseInsensitiveOption |

@@ -244,8 +244,7 @@ TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays) {
     EXPECT_EQ(failures[1][0], "p_dois") << "procedures go in ascending order of name, p_dois first";
 }
 
-TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure)
-{
+TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure) {
     exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("create user u_leitor without login");
     exec("grant select to u_leitor");
@@ -253,7 +252,8 @@ TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure)
     exec("execute as user = 'u_leitor'");
     EXPECT_FALSE(compatibilize());
     ASSERT_FALSE(box.shown().empty());
-    EXPECT_TRUE(box.shown().back().message.startsWith(QString::fromUtf8("Falha ao Executar Script de Compatibilização")))
+    EXPECT_TRUE(box.shown().back().message.startsWith(
+        QString::fromUtf8("Falha ao Executar Script de Compatibilização")))
         << box.shown().back().message.toStdString();
     exec("revert");
     EXPECT_FALSE(tableExists("dbo.CompProcErrSql2012"));
@@ -261,8 +261,7 @@ TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure)
     EXPECT_EQ(objectId("dbo.p_um"), um);
 }
 
-TEST_F(SqlServerSuite, LongServerMessageIsCutToTheColumn)
-{
+TEST_F(SqlServerSuite, LongServerMessageIsCutToTheColumn) {
     exec("create procedure dbo.p_longa as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     SKIP_WITHOUT_FAILING_REVALIDATION();
     // Creating the procedure raises a message of 1,500 characters with a "%" in it.
@@ -276,4 +275,20 @@ TEST_F(SqlServerSuite, LongServerMessageIsCutToTheColumn)
     EXPECT_EQ(failures[0][1], "1000");
     EXPECT_TRUE(failures[0][2].startsWith("p_longa -- xxxx"));
     EXPECT_EQ(scalar("select count(*) from sys.procedures where name = 'p_longa'"), "1") << "rolled back";
+}
+
+TEST_F(SqlServerSuite, RunCutShortReadsAsAFailure) {
+    exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
+    const QString um = objectId("dbo.p_um");
+    SKIP_WITHOUT_FAILING_REVALIDATION();
+    // Severity 20 ends the connection in the middle of the transaction.
+    exec("create trigger ddl_corta on database for CREATE_PROCEDURE as raiserror('corte', 20, 1) with log");
+    compatibilize();
+    box.clear();
+    EXPECT_EQ(objectId("dbo.p_um"), um) << "the transaction died with the connection";
+    const Rows failures = rows("select isnull(obj_name, '<nenhum>'), msg from dbo.CompProcErrSql2012");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0][0], "<nenhum>");
+    EXPECT_TRUE(failures[0][1].startsWith(QString::fromUtf8("A compatibilização foi interrompida")));
+    exec("drop trigger ddl_corta on database");
 }
