@@ -9,7 +9,7 @@ using ajustor::test::DataTds;
 
 namespace {
 
-using Binding = DataTds;
+using ParameterBinding = DataTds;
 
 // The parameters proper of an sp_executesql request (its first two are the
 // statement and the declarations).
@@ -17,14 +17,14 @@ QList<Parameter> values(const Request& r) {
     return r.rpcName == "sp_executesql" ? r.parameters.mid(2) : r.parameters;
 }
 
-TEST_F(Binding, StatementWithoutMarkerIsSentAsABatch) {
+TEST_F(ParameterBinding, StatementWithoutMarkerIsSentAsABatch) {
     EXPECT_TRUE(SQLExecute("update t set a = 'x' where b = 1"));
     const Request r = lastStatement();
     EXPECT_EQ(r.kind, Request::Kind::Batch);
     EXPECT_EQ(r.text, "update t set a = 'x' where b = 1");
 }
 
-TEST_F(Binding, ValuesArriveWithTheirInferredTypes) {
+TEST_F(ParameterBinding, ValuesArriveWithTheirInferredTypes) {
     Currency money;
     money.scaled = 123456; // 12.3456
     struct Case {
@@ -76,7 +76,7 @@ TEST_F(Binding, ValuesArriveWithTheirInferredTypes) {
     EXPECT_TRUE(got.last().value.isNull());
 }
 
-TEST_F(Binding, MarkersInOrderAndRepeated) {
+TEST_F(ParameterBinding, MarkersInOrderAndRepeated) {
     PublishScope scope{{"x", 1}, {"y", "b"}};
     ASSERT_TRUE(SQLExecute("select * from t where a = ?x and b = ?y or c = ?x"));
     const Request r = lastStatement();
@@ -88,7 +88,7 @@ TEST_F(Binding, MarkersInOrderAndRepeated) {
     EXPECT_EQ(got[2].value, Value(qint64(1)));
 }
 
-TEST_F(Binding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput) {
+TEST_F(ParameterBinding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput) {
     PublishScope scope{{"nCount", 5}, {"cName", "abc"}, {"cUntouched", "keep"}};
     server.on("dbo.spConta",
               Reply{ReturnValue{"", Value(9), *SqlType::parse("int")},
@@ -112,7 +112,7 @@ TEST_F(Binding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput) {
     EXPECT_EQ(findPublished("nCount"), Value(5));
 }
 
-TEST_F(Binding, ReturnStatusOfAProcedureCall) {
+TEST_F(ParameterBinding, ReturnStatusOfAProcedureCall) {
     PublishScope scope{{"nRet", 0}, {"cCode", "A1"}};
     server.on("dbo.spValida", Reply{ReturnStatus{7}});
     ASSERT_TRUE(SQLExecute("{?@nRet = call dbo.spValida(?cCode)}", "E"));
@@ -123,7 +123,7 @@ TEST_F(Binding, ReturnStatusOfAProcedureCall) {
     EXPECT_EQ(data->SQLOutput.get("nRet"), Value(qint64(7)));
 }
 
-TEST_F(Binding, OutputOfAFailedStatementIsNotPublished) {
+TEST_F(ParameterBinding, OutputOfAFailedStatementIsNotPublished) {
     PublishScope scope{{"nCount", 5}};
     server.on("dbo.spConta", Reply{ReturnValue{"", Value(9), *SqlType::parse("int")}, ReturnStatus{0}});
     ASSERT_TRUE(SQLExecute("{call dbo.spConta(?@nCount)}"));

@@ -10,14 +10,14 @@ using ajustor::test::DataTds;
 
 namespace {
 
-using Connection = DataTds;
+using ConnectionManager = DataTds;
 
 LoginInfo lastLogin(const TdsTestServer& server) {
     const QList<Request> logins = server.requests(Request::Kind::Login);
     return logins.isEmpty() ? LoginInfo{} : logins.last().login;
 }
 
-TEST_F(Connection, LoginCarriesSettingsVerbatimWhateverTheyHold) {
+TEST_F(ConnectionManager, LoginCarriesSettingsVerbatimWhateverTheyHold) {
     struct Case {
         const char* database;
         const char* user;
@@ -56,7 +56,7 @@ TEST_F(Connection, LoginCarriesSettingsVerbatimWhateverTheyHold) {
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(Connection, ValueThatCannotBeWrittenSafelyIsNeverSent) {
+TEST_F(ConnectionManager, ValueThatCannotBeWrittenSafelyIsNeverSent) {
     data->CloseConnection();
     server.clearRequests();
     data->SetSQLPassword("x};APP={evil");
@@ -68,7 +68,7 @@ TEST_F(Connection, ValueThatCannotBeWrittenSafelyIsNeverSent) {
     EXPECT_TRUE(server.requests(Request::Kind::Login).isEmpty());
 }
 
-TEST_F(Connection, OpenFailureShowsTheClientTextUnlessAskedNotTo) {
+TEST_F(ConnectionManager, OpenFailureShowsTheClientTextUnlessAskedNotTo) {
     data->CloseConnection();
     server.setLoginFailure(true);
     EXPECT_FALSE(data->OpenConnection(true));
@@ -86,7 +86,7 @@ TEST_F(Connection, OpenFailureShowsTheClientTextUnlessAskedNotTo) {
     EXPECT_FALSE(data->Connection.isOpen());
 }
 
-TEST_F(Connection, OpeningAnOpenConnectionIsRefusedAndClosingAClosedOneFails) {
+TEST_F(ConnectionManager, OpeningAnOpenConnectionIsRefusedAndClosingAClosedOneFails) {
     EXPECT_FALSE(data->OpenConnection(true));
     EXPECT_TRUE(data->Connection.isOpen());
     EXPECT_TRUE(data->CloseConnection());
@@ -94,7 +94,7 @@ TEST_F(Connection, OpeningAnOpenConnectionIsRefusedAndClosingAClosedOneFails) {
     EXPECT_FALSE(data->Connection.Errors.isEmpty());
 }
 
-TEST_F(Connection, DroppedConnectionFailsTheNextStatementSilentlyAndTheOneAfterRuns) {
+TEST_F(ConnectionManager, DroppedConnectionFailsTheNextStatementSilentlyAndTheOneAfterRuns) {
     server.on("update t set a = 1", Reply{RowCount{1}});
     ASSERT_TRUE(SQLExecute("update t set a = 1", "Erro"));
     server.dropAllConnections();
@@ -108,7 +108,7 @@ TEST_F(Connection, DroppedConnectionFailsTheNextStatementSilentlyAndTheOneAfterR
     EXPECT_TRUE(terminations.empty());
 }
 
-TEST_F(Connection, ServerThatStaysDownAsksToRetryAndNoEndsTheProgram) {
+TEST_F(ConnectionManager, ServerThatStaysDownAsksToRetryAndNoEndsTheProgram) {
     server.setDown(true);
     box.answer(IDYES);
     box.answer(IDNO);
@@ -124,7 +124,7 @@ TEST_F(Connection, ServerThatStaysDownAsksToRetryAndNoEndsTheProgram) {
     EXPECT_EQ(terminations, std::vector<int>{1});
 }
 
-TEST_F(Connection, RetryAfterTheServerCameBackReconnects) {
+TEST_F(ConnectionManager, RetryAfterTheServerCameBackReconnects) {
     server.setDown(true);
     int asked = 0;
     const MsgBoxPresenter previous = setMsgBoxPresenter([&](const MsgBoxRequest&) {
@@ -140,7 +140,7 @@ TEST_F(Connection, RetryAfterTheServerCameBackReconnects) {
     EXPECT_TRUE(SQLExecute("update t set a = 1"));
 }
 
-TEST_F(Connection, NoEndsTheProcessWithAFailureStatus) {
+TEST_F(ConnectionManager, NoEndsTheProcessWithAFailureStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -154,7 +154,7 @@ TEST_F(Connection, NoEndsTheProcessWithAFailureStatus) {
         ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(Connection, UnconfiguredBackofficeConnectionAsksToRetry) {
+TEST_F(ConnectionManager, UnconfiguredBackofficeConnectionAsksToRetry) {
     data->BackofficeSQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
     data->BackofficeSQLUserName = "matriz";
     data->SetBackofficeSQLPassword("x");
@@ -170,7 +170,7 @@ TEST_F(Connection, UnconfiguredBackofficeConnectionAsksToRetry) {
     EXPECT_TRUE(login.hostName.isEmpty() || login.hostName != cdata::workstationId());
 }
 
-TEST_F(Connection, IsolationByStatement) {
+TEST_F(ConnectionManager, IsolationByStatement) {
     server.on("SET TRANSACTION ISOLATION LEVEL READ COMMITTED", Reply{test::serverError(1, "recusado")});
     struct Case {
         int choice;
@@ -191,7 +191,7 @@ TEST_F(Connection, IsolationByStatement) {
     EXPECT_TRUE(box.shown().empty());
 }
 
-TEST_F(Connection, ClientTransactionsDoNotNest) {
+TEST_F(ConnectionManager, ClientTransactionsDoNotNest) {
     data->BeginTransaction();
     data->BeginTransaction();
     EXPECT_EQ(data->TransactionLevel, 1);
@@ -214,7 +214,7 @@ TEST_F(Connection, ClientTransactionsDoNotNest) {
     EXPECT_TRUE(server.requests(Request::Kind::Transaction).isEmpty());
 }
 
-TEST_F(Connection, FailedStatementRollsTheClientTransactionBackUnlessKept) {
+TEST_F(ConnectionManager, FailedStatementRollsTheClientTransactionBackUnlessKept) {
     server.on("bad", Reply{test::serverError(208, "Invalid object name 'x'.")});
     for (const bool keep : {true, false}) {
         SCOPED_TRACE(keep);

@@ -14,9 +14,9 @@ using ajustor::test::serverInfo;
 
 namespace {
 
-using Execution = DataTds;
+using StatementExecution = DataTds;
 
-TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff) {
+TEST_F(StatementExecution, SelectFillsNamedCursorBetweenNocountOnAndOff) {
     server.on("select * from t",
               Reply{ResultSet{{{"id", "int"}, {"name", "varchar(20)"}}, {{1, "um"}, {2, "dois"}}}});
     ASSERT_TRUE(SQLSelect("select * from t", " curT ", "Erro"));
@@ -33,7 +33,7 @@ TEST_F(Execution, SelectFillsNamedCursorBetweenNocountOnAndOff) {
     EXPECT_FALSE(server.attentionSeen());
 }
 
-TEST_F(Execution, EveryColumnTypeTheProgramReads) {
+TEST_F(StatementExecution, EveryColumnTypeTheProgramReads) {
     const QByteArray bytes("\x00\x01\xff", 3);
     const QString longText = QString(20000, QChar('x')) + QString::fromUtf8("ção");
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 7, 123));
@@ -93,7 +93,7 @@ TEST_F(Execution, EveryColumnTypeTheProgramReads) {
 
 // Wall-clock times read back as the same local times, daylight-saving
 // changes included (the zone had them in these years).
-TEST_F(Execution, DateTimesAroundDaylightSavingChanges) {
+TEST_F(StatementExecution, DateTimesAroundDaylightSavingChanges) {
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "America/Sao_Paulo");
     tzset();
@@ -126,7 +126,7 @@ TEST_F(Execution, DateTimesAroundDaylightSavingChanges) {
     }
 }
 
-TEST_F(Execution, LargeValuesArriveWhole) {
+TEST_F(StatementExecution, LargeValuesArriveWhole) {
     QString text;
     for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
         text += QString::fromUtf8("linha ção %1\n").arg(i);
@@ -145,7 +145,7 @@ TEST_F(Execution, LargeValuesArriveWhole) {
     EXPECT_EQ(c->valueAt(1, 2), Value(qint64(2)));
 }
 
-TEST_F(Execution, CursorNamesAndWhatBecomesCurrent) {
+TEST_F(StatementExecution, CursorNamesAndWhatBecomesCurrent) {
     server.on("select 1", Reply{ResultSet{{{"a", "int"}}, {{1}}}});
     server.on("select 2", Reply{ResultSet{{{"b", "int"}}, {{2}, {3}}}});
     server.on("update t", Reply{RowCount{7}});
@@ -179,7 +179,7 @@ TEST_F(Execution, CursorNamesAndWhatBecomesCurrent) {
     EXPECT_EQ(session.current()->alias(), "curK");
 }
 
-TEST_F(Execution, OnlyTheFirstRowSetOfABatchBecomesACursor) {
+TEST_F(StatementExecution, OnlyTheFirstRowSetOfABatchBecomesACursor) {
     server.on("two sets", Reply{ResultSet{{{"a", "int"}}, {{1}}}, ResultSet{{{"b", "int"}}, {{2}, {3}}}});
     ASSERT_TRUE(SQLSelect("two sets", "curTwo"));
     Cursor* c = session.find("curTwo");
@@ -189,7 +189,7 @@ TEST_F(Execution, OnlyTheFirstRowSetOfABatchBecomesACursor) {
     EXPECT_FALSE(server.attentionSeen());
 }
 
-TEST_F(Execution, FailedQueryLeavesNocountOn) {
+TEST_F(StatementExecution, FailedQueryLeavesNocountOn) {
     server.on("bad", Reply{serverError(208, "Invalid object name 't'.")});
     EXPECT_FALSE(SQLSelect("bad", "curX"));
     EXPECT_EQ(sent(), (QStringList{"SET NOCOUNT ON", "bad"}));
@@ -197,7 +197,7 @@ TEST_F(Execution, FailedQueryLeavesNocountOn) {
 }
 
 // What the error message shows for the message text a caller passes.
-TEST_F(Execution, ErrorMessageLayoutByMessageText) {
+TEST_F(StatementExecution, ErrorMessageLayoutByMessageText) {
     server.on("bad", Reply{serverError(208, "Invalid object name 'x'.")});
     struct Case {
         QString addMessage;
@@ -229,7 +229,7 @@ TEST_F(Execution, ErrorMessageLayoutByMessageText) {
 }
 
 // Which answers make a statement fail, and what the message then lists.
-TEST_F(Execution, ServerAnswersAndTheirOutcome) {
+TEST_F(StatementExecution, ServerAnswersAndTheirOutcome) {
     struct Case {
         const char* name;
         Reply reply;
@@ -269,7 +269,7 @@ TEST_F(Execution, ServerAnswersAndTheirOutcome) {
 
 // The rest of a batch after its first result is read, never cancelled: the
 // server sees no attention and the connection serves the next statement.
-TEST_F(Execution, RestOfABatchIsReadToItsEnd) {
+TEST_F(StatementExecution, RestOfABatchIsReadToItsEnd) {
     Reply longBatch;
     longBatch.items.append(RowCount{1});
     for (int i = 0; i < 2000; ++i) {
@@ -287,7 +287,7 @@ TEST_F(Execution, RestOfABatchIsReadToItsEnd) {
     EXPECT_EQ(session.find("curAfter")->rowCount(), 1);
 }
 
-TEST_F(Execution, BrokenAnswersFailClearly) {
+TEST_F(StatementExecution, BrokenAnswersFailClearly) {
     struct Case {
         const char* name;
         Reply reply;
@@ -313,7 +313,7 @@ TEST_F(Execution, BrokenAnswersFailClearly) {
     }
 }
 
-TEST_F(Execution, OddStatementTexts) {
+TEST_F(StatementExecution, OddStatementTexts) {
     const QString big = QStringLiteral("select '") + QString(1 << 20, 'a') + QStringLiteral("'");
     server.addRule(Rule::when([](const Request& r) { return r.text.size() > 1000000; },
                               Reply{ResultSet{{{"n", "int"}}, {{1}}}}));

@@ -9,7 +9,7 @@ using namespace ajustor;
 
 namespace {
 
-TEST(Parameters, TypeInference) {
+TEST(ParameterTypes, TypeInference) {
     Currency money;
     money.scaled = 15000;
     struct Case {
@@ -54,7 +54,7 @@ TEST(Parameters, TypeInference) {
     }
 }
 
-TEST(Parameters, AddParameterTrimsAndKeepsEveryOccurrence) {
+TEST(ParameterTypes, AddParameterTrimsAndKeepsEveryOccurrence) {
     ParameterList list;
     AddParameter(list, Value("abc   "), "x");
     AddParameter(list, Value("  y  "), "x", "OUT");
@@ -73,7 +73,7 @@ TEST(Parameters, AddParameterTrimsAndKeepsEveryOccurrence) {
     EXPECT_EQ(list.at(2).precision, 2);
 }
 
-TEST(Parameters, CommandParametersFromMarkers) {
+TEST(ParameterTypes, CommandParametersFromMarkers) {
     PublishScope scope{{"nCount", 5}, {"cName", "ab  "}, {"dEmpty", Value::emptyDate()}};
     SqlCommand plain;
     plain.CommandText = "select 1";
