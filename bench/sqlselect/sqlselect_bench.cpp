@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <vector>
 
 using namespace ajustor;
