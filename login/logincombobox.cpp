@@ -5,9 +5,8 @@
 namespace ajustor {
 
 LoginComboBox::LoginComboBox(QWidget* parent, const QString& name, bool editable)
-    : QComboBox(parent), ccontrol(this, BusyGuard | Groups | ChangeDetection | ModeRule | AdvanceOnEnter)
+    : ccombobox(parent, name)
 {
-    setObjectName(name);
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
     if (QLineEdit* edit = lineEdit())
@@ -74,7 +73,7 @@ void LoginComboBox::GotFocus()
 {
     if (QLineEdit* edit = lineEdit())
         edit->selectAll();
-    ccontrol::GotFocus();
+    ccombobox::GotFocus();
 }
 
 } // namespace ajustor

@@ -1,17 +1,14 @@
 #pragma once
-// The combo boxes of the login: an editable one (the server, whose value is
-// the text shown) and drop-down lists (the authentication, whose value is the
-// bound value of the chosen item, and the database). They take part in the
-// control protocol (busy guard, groups, change detection with OldValue and
-// ProgrammerValid) and select their text on entry.
+// The combo boxes of the login, on the framework's combo box: an editable one
+// (the server, whose value is the text shown) and drop-down lists (the
+// authentication, whose value is the bound value of the chosen item, and the
+// database). They select their text on entry.
 
-#include "ui/framework/ccontrol.h"
-
-#include <QComboBox>
+#include "ui/framework/ccombobox.h"
 
 namespace ajustor {
 
-class LoginComboBox : public QComboBox, public ccontrol {
+class LoginComboBox : public ccombobox {
     Q_OBJECT
     Q_PROPERTY(QString Value READ valueText)
     Q_PROPERTY(QString DisplayValue READ currentText)
@@ -27,9 +24,6 @@ public:
     /// Makes the list one selected entry, or empty.
     void setSingleEntry(const QString& entry);
     void clearList();
-    /// Opens the list as if the user clicked its arrow.
-    void showdropdown() { showPopup(); }
-
     void GotFocus() override;
 
 protected:
