@@ -28,21 +28,20 @@ namespace ajustor {
 namespace {
 
 const QString kTitle = QString::fromUtf8("Atenção");
-const QString kNoServer = QString::fromUtf8("Por favor, informe o nome do servidor de banco de dados para o sistema.");
+const QString kNoServer =
+    QString::fromUtf8("Por favor, informe o nome do servidor de banco de dados para o sistema.");
 const QString kNoUser = QString::fromUtf8("Por favor, informe o nome do seu usuário para o sistema.");
 const QString kNoDatabase = QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema.");
 const QString kListing = QStringLiteral("Recuperando bancos. Aguarde...");
 
-cdata* manager()
-{
+cdata* manager() {
     return Ajustor() ? Ajustor()->Data() : nullptr;
 }
 
 } // namespace
 
 clogin::clogin(QWidget* parent)
-    : cform(QStringLiteral("clogin"), parent, Qt::Dialog | Qt::FramelessWindowHint)
-{
+    : cform(QStringLiteral("clogin"), parent, Qt::Dialog | Qt::FramelessWindowHint) {
     ResizeOnInit = false;
     RePosOnInit = false;
     setWindowTitle(QStringLiteral("Login"));
@@ -52,21 +51,18 @@ clogin::clogin(QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-clogin::~clogin()
-{
+clogin::~clogin() {
     if (qApp)
         qApp->removeEventFilter(this);
 }
 
-QString clogin::picture(const QString& file) const
-{
+QString clogin::picture(const QString& file) const {
     const QString dir = SystemDir.isEmpty() && Ajustor() ? Ajustor()->SystemDir : SystemDir;
     const QString path = dir + QStringLiteral("Icos/") + file;
     return QFile::exists(path) ? path : QString();
 }
 
-void clogin::buildControls()
-{
+void clogin::buildControls() {
     resize(600, 380);
     setStyleSheet(QStringLiteral("clogin { background: #f4f6f8; }"));
 
@@ -101,8 +97,10 @@ void clogin::buildControls()
 
     Optiongroup1 = new copitongroup(p, QStringLiteral("Optiongroup1"));
     Optiongroup1->setGeometry(10, 5, 340, 28);
-    coptionbutton* store = Optiongroup1->addOption(QStringLiteral("VantrelPOS / VantrelOmni"), QStringLiteral("Option1"));
-    coptionbutton* backOffice = Optiongroup1->addOption(QStringLiteral("Retaguarda"), QStringLiteral("Option2"));
+    coptionbutton* store =
+        Optiongroup1->addOption(QStringLiteral("VantrelPOS / VantrelOmni"), QStringLiteral("Option1"));
+    coptionbutton* backOffice =
+        Optiongroup1->addOption(QStringLiteral("Retaguarda"), QStringLiteral("Option2"));
     // Both options on one line.
     if (auto* line = qobject_cast<QBoxLayout*>(Optiongroup1->layout())) {
         line->setDirection(QBoxLayout::LeftToRight);
@@ -128,7 +126,8 @@ void clogin::buildControls()
     cmdServerRefresh->setProperty("group", QStringLiteral("HideOptions"));
     connect(cmdServerRefresh, &cbuttonimage::clicked, this, [this] { refreshClicked(); });
 
-    auto* lblAuthentication = new clabel(p, QStringLiteral("lblAuthentication"), QString::fromUtf8("Autenticação"));
+    auto* lblAuthentication =
+        new clabel(p, QStringLiteral("lblAuthentication"), QString::fromUtf8("Autenticação"));
     lblAuthentication->setGeometry(10, 90, 300, 18);
     lblAuthentication->setProperty("group", QStringLiteral("HideOptions"));
     cmbAuthentication = new LoginComboBox(p, QStringLiteral("cmbAuthentication"), false);
@@ -206,14 +205,17 @@ void clogin::buildControls()
     QWidget::setTabOrder(cmdLogin, cmdCancel);
 }
 
-bool clogin::Init()
-{
+bool clogin::Init() {
     if (!cform::Init())
         return false;
     // Pictures are found once the folders are known.
     const std::pair<const char*, const char*> pictures[] = {
-        {"imgLogo", "logo.png"},        {"imgTextoCapa", "textocapa.png"}, {"imgTrecho1", "trechovantrel.png"},
-        {"imgTrecho2", "trechovantrel.png"}, {"imgServer", "loginserver.png"}, {"imgUser", "loginuser.png"},
+        {"imgLogo", "logo.png"},
+        {"imgTextoCapa", "textocapa.png"},
+        {"imgTrecho1", "trechovantrel.png"},
+        {"imgTrecho2", "trechovantrel.png"},
+        {"imgServer", "loginserver.png"},
+        {"imgUser", "loginuser.png"},
         {"imgDatabase", "logindatabase.png"},
     };
     for (const auto& [name, file] : pictures)
@@ -229,20 +231,19 @@ bool clogin::Init()
     return true;
 }
 
-void clogin::emptyDatabaseList()
-{
+void clogin::emptyDatabaseList() {
     cmbDatabase->clearList();
 }
 
-void clogin::attachServerList()
-{
+void clogin::attachServerList() {
     cmbServer->setItemsKeepingText(servers_.Source());
 }
 
-void clogin::inicializainforesgistro()
-{
+void clogin::inicializainforesgistro() {
     emptyDatabaseList();
-    const int profile = static_cast<int>(Optiongroup1->value().toInt()) == ProfileBackOffice ? ProfileBackOffice : ProfileStore;
+    const int profile = static_cast<int>(Optiongroup1->value().toInt()) == ProfileBackOffice
+                            ? ProfileBackOffice
+                            : ProfileStore;
     const LoginPrefill prefill = readLoginPrefill(profile, [this](const QString& key, const QString& name) {
         registryKeys().strRegistryKey = key;
         return Cregistry1->LoadRegistry(name);
@@ -253,8 +254,7 @@ void clogin::inicializainforesgistro()
 }
 
 void clogin::inseredados(const QString& server, const QString& authentication, const QString& userName,
-                         const QString& database)
-{
+                         const QString& database) {
     emptyDatabaseList();
     cmbServer->setEditText(server);
     serverChanged();
@@ -267,8 +267,7 @@ void clogin::inseredados(const QString& server, const QString& authentication, c
     Refresh();
 }
 
-bool clogin::serverChanged()
-{
+bool clogin::serverChanged() {
     servers_.addTyped(cmbServer->currentText());
     attachServerList();
     // Leaving the field again without a change does nothing.
@@ -278,8 +277,7 @@ bool clogin::serverChanged()
     return true;
 }
 
-bool clogin::authenticationHandling()
-{
+bool clogin::authenticationHandling() {
     const QString mode = cmbAuthentication->valueText();
     // Also acts when a mode was applied but its fetch failed and the user
     // went back: the fields must follow the mode shown.
@@ -312,7 +310,8 @@ bool clogin::authenticationHandling()
             return false;
         }
         const Cursor* cursor = dataSession().find(QStringLiteral("curSystemUser"));
-        txtUserName->setValue(Value(cursor ? cursor->field(QStringLiteral("strSystem_User")).toText().trimmed() : QString()));
+        txtUserName->setValue(
+            Value(cursor ? cursor->field(QStringLiteral("strSystem_User")).toText().trimmed() : QString()));
         dataSession().close(QStringLiteral("curSystemUser"));
         connection->CloseConnection();
     }
@@ -323,8 +322,7 @@ bool clogin::authenticationHandling()
     return true;
 }
 
-bool clogin::databaseWhen()
-{
+bool clogin::databaseWhen() {
     if (!ValueChange)
         return true;
     if (cmbServer->currentText().trimmed().isEmpty()) {
@@ -351,8 +349,7 @@ bool clogin::databaseWhen()
     return true;
 }
 
-bool clogin::listdatabases()
-{
+bool clogin::listdatabases() {
     emptyDatabaseList();
     cdata* connection = manager();
     if (!connection)
@@ -367,7 +364,8 @@ bool clogin::listdatabases()
         return false;
 
     ActiveSessionScope scope(dataSession());
-    if (!SQLSelect(databaseListStatement(), QStringLiteral("curBancos"), QStringLiteral("Erro ao recuperar os bancos."))) {
+    if (!SQLSelect(databaseListStatement(), QStringLiteral("curBancos"),
+                   QStringLiteral("Erro ao recuperar os bancos."))) {
         connection->CloseConnection();
         return false;
     }
@@ -386,8 +384,8 @@ bool clogin::listdatabases()
         // without a word: the probe carries no message.
         if (SQLSelect(databaseProbeStatement(name), QStringLiteral("curProbe"), QString())) {
             const Cursor* probe = dataSession().find(QStringLiteral("curProbe"));
-            if (probe && probe->rowCount() > 0 && probe->columnCount() > 0
-                && probe->valueAt(probe->currentRow(), 0).toInt() == QualifyingColumnCount)
+            if (probe && probe->rowCount() > 0 && probe->columnCount() > 0 &&
+                probe->valueAt(probe->currentRow(), 0).toInt() == QualifyingColumnCount)
                 qualifying << name.trimmed();
         }
         dataSession().close(QStringLiteral("curProbe"));
@@ -407,8 +405,7 @@ bool clogin::listdatabases()
     return true;
 }
 
-bool clogin::listnetworkservers()
-{
+bool clogin::listnetworkservers() {
     const std::optional<QStringList> found = platform::serverBrowser().listSqlServers();
     if (!found)
         return false;
@@ -417,8 +414,7 @@ bool clogin::listnetworkservers()
     return true;
 }
 
-void clogin::refreshClicked()
-{
+void clogin::refreshClicked() {
     const QString remembered = cmbServer->currentText();
     listnetworkservers();
     const int index = servers_.refreshSelection(remembered);
@@ -427,8 +423,7 @@ void clogin::refreshClicked()
     cmbServer->showdropdown();
 }
 
-void clogin::loginClicked()
-{
+void clogin::loginClicked() {
     if (cmbServer->currentText().trimmed().isEmpty()) {
         cmbServer->setFocus();
         MsgBox(kNoServer, 16, kTitle);
@@ -449,36 +444,33 @@ void clogin::loginClicked()
     if (login_) {
         ok = login_(this);
     } else if (Ajustor() && Ajustor()->mainWidget()) {
-        QMetaObject::invokeMethod(Ajustor()->mainWidget(), "Login", Q_RETURN_ARG(bool, ok), Q_ARG(QObject*, this));
+        QMetaObject::invokeMethod(Ajustor()->mainWidget(), "Login", Q_RETURN_ARG(bool, ok),
+                                  Q_ARG(QObject*, this));
     }
     if (!ok)
         return;
     finish(false);
 }
 
-void clogin::cancelClicked()
-{
+void clogin::cancelClicked() {
     finish(true);
 }
 
-void clogin::finish(bool cancel)
-{
+void clogin::finish(bool cancel) {
     Cancel = cancel;
     ModalReturn = Cancel;
     Closing = true;
     hide();
 }
 
-void clogin::closeEvent(QCloseEvent* event)
-{
+void clogin::closeEvent(QCloseEvent* event) {
     // Closed by the system: the same as leaving.
     Cancel = Cancel || !isHidden();
     ModalReturn = Cancel;
     event->accept();
 }
 
-bool clogin::eventFilter(QObject* watched, QEvent* event)
-{
+bool clogin::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isVisible()) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -494,8 +486,7 @@ bool clogin::eventFilter(QObject* watched, QEvent* event)
     return cform::eventFilter(watched, event);
 }
 
-std::optional<bool> showLoginDialog(QWidget* parent, clogin::LoginHandler handler)
-{
+std::optional<bool> showLoginDialog(QWidget* parent, clogin::LoginHandler handler) {
     QPointer<clogin> dialog = new clogin(parent);
     dialog->setLoginHandler(std::move(handler));
     if (!dialog->build()) {

@@ -13,15 +13,13 @@ namespace {
 
 const char* const kAccessMessage = "Não foi possível acessar o registro do terminal.";
 
-void showAccessFailure()
-{
+void showAccessFailure() {
     MsgBox(QString::fromUtf8(kAccessMessage), 16, QStringLiteral("Atenção"));
 }
 
 // What the query gives back, up to (not including) the terminating NUL, and
 // trimmed. A value that does not fit the read buffer reads as empty text.
-QString readText(const RegistryKey& key, const QString& name)
-{
+QString readText(const RegistryKey& key, const QString& name) {
     const std::optional<QByteArray> data = key.queryValue(name, cregistry::ReadBufferSize);
     if (!data)
         return {};
@@ -36,8 +34,7 @@ QString readText(const RegistryKey& key, const QString& name)
 
 cregistry::cregistry(QObject* parent) : QObject(parent) {}
 
-cregistry::ValuePath cregistry::splitValuePath(const QString& baseKey, const QString& valuePath)
-{
+cregistry::ValuePath cregistry::splitValuePath(const QString& baseKey, const QString& valuePath) {
     const qsizetype last = valuePath.lastIndexOf('\\');
     if (last < 0)
         return {baseKey, valuePath};
@@ -45,10 +42,10 @@ cregistry::ValuePath cregistry::splitValuePath(const QString& baseKey, const QSt
     return {baseKey.isEmpty() ? sub : baseKey + '\\' + sub, valuePath.mid(last + 1)};
 }
 
-QString cregistry::LoadRegistry(const QString& valuePath) const
-{
+QString cregistry::LoadRegistry(const QString& valuePath) const {
     const ValuePath path = splitValuePath(registryKeys().strRegistryKey, valuePath);
-    const std::unique_ptr<RegistryKey> key = platform::registry().openKey(RegistryRoot::CurrentUser, path.key, true);
+    const std::unique_ptr<RegistryKey> key =
+        platform::registry().openKey(RegistryRoot::CurrentUser, path.key, true);
     if (!key) {
         showAccessFailure();
         return {};
@@ -56,8 +53,7 @@ QString cregistry::LoadRegistry(const QString& valuePath) const
     return readText(*key, path.name);
 }
 
-bool cregistry::SaveRegistry(const QString& valuePath, const Value& value, const Value& valueType) const
-{
+bool cregistry::SaveRegistry(const QString& valuePath, const Value& value, const Value& valueType) const {
     QString text;
     if (value.isLogical())
         text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -66,7 +62,8 @@ bool cregistry::SaveRegistry(const QString& valuePath, const Value& value, const
     const int type = valueType.isNumeric() ? static_cast<int>(valueType.toInt()) : 1;
 
     const ValuePath path = splitValuePath(registryKeys().strRegistryKey, valuePath);
-    const std::unique_ptr<RegistryKey> key = platform::registry().openKey(RegistryRoot::CurrentUser, path.key, true);
+    const std::unique_ptr<RegistryKey> key =
+        platform::registry().openKey(RegistryRoot::CurrentUser, path.key, true);
     if (!key) {
         showAccessFailure();
         return false;
@@ -76,8 +73,7 @@ bool cregistry::SaveRegistry(const QString& valuePath, const Value& value, const
     return key->setValue(path.name, type, data);
 }
 
-bool cregistry::DeleteRegistryKey(const QString& subKey) const
-{
+bool cregistry::DeleteRegistryKey(const QString& subKey) const {
     const std::unique_ptr<RegistryKey> key =
         platform::registry().openKey(RegistryRoot::CurrentUser, registryKeys().strRegistryKey, false);
     if (!key) {
@@ -87,8 +83,7 @@ bool cregistry::DeleteRegistryKey(const QString& subKey) const
     return key->deleteSubKey(subKey);
 }
 
-bool cregistry::DeleteRegistryValue(const QString& valueName) const
-{
+bool cregistry::DeleteRegistryValue(const QString& valueName) const {
     const std::unique_ptr<RegistryKey> key =
         platform::registry().openKey(RegistryRoot::CurrentUser, registryKeys().strRegistryKey, false);
     if (!key) {
@@ -98,8 +93,7 @@ bool cregistry::DeleteRegistryValue(const QString& valueName) const
     return key->deleteValue(valueName);
 }
 
-QString cregistry::GetSingleRegistryValue(const QString& fullKeyPath, const QString& valueName) const
-{
+QString cregistry::GetSingleRegistryValue(const QString& fullKeyPath, const QString& valueName) const {
     const qsizetype first = fullKeyPath.indexOf('\\');
     const QString rootName = (first < 0 ? fullKeyPath : fullKeyPath.left(first)).toUpper();
     const QString keyPath = first < 0 ? QString() : fullKeyPath.mid(first + 1);

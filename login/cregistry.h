@@ -26,7 +26,7 @@ public:
     /// Writes a value (logical true as "1", false as "0", null as empty text)
     /// with the given type (REG_SZ, 1, when null).
     bool SaveRegistry(const QString& valuePath, const ajustor::Value& value,
-                                  const ajustor::Value& valueType = {}) const;
+                      const ajustor::Value& valueType = {}) const;
     /// Deletes a direct sub-key of strRegistryKey.
     bool DeleteRegistryKey(const QString& subKey) const;
     /// Deletes a value directly under strRegistryKey.

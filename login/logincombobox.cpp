@@ -4,25 +4,21 @@
 
 namespace ajustor {
 
-LoginComboBox::LoginComboBox(QWidget* parent, const QString& name, bool editable)
-    : ccombobox(parent, name)
-{
+LoginComboBox::LoginComboBox(QWidget* parent, const QString& name, bool editable) : ccombobox(parent, name) {
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
     if (QLineEdit* edit = lineEdit())
         watch(edit);
 }
 
-Value LoginComboBox::value() const
-{
+Value LoginComboBox::value() const {
     if (isEditable())
         return Value(currentText());
     const QVariant bound = currentData();
     return Value(bound.isValid() ? bound.toString() : currentText());
 }
 
-void LoginComboBox::setValue(const Value& v)
-{
+void LoginComboBox::setValue(const Value& v) {
     const QString text = v.isNull() ? QString() : v.toText();
     if (isEditable()) {
         setEditText(text);
@@ -34,13 +30,11 @@ void LoginComboBox::setValue(const Value& v)
     setCurrentIndex(index);
 }
 
-Value LoginComboBox::comparableValue() const
-{
+Value LoginComboBox::comparableValue() const {
     return value();
 }
 
-void LoginComboBox::setItemsKeepingText(const QStringList& items)
-{
+void LoginComboBox::setItemsKeepingText(const QStringList& items) {
     const QString text = currentText();
     const QSignalBlocker block(this);
     clear();
@@ -50,8 +44,7 @@ void LoginComboBox::setItemsKeepingText(const QStringList& items)
         setEditText(text);
 }
 
-void LoginComboBox::setSingleEntry(const QString& entry)
-{
+void LoginComboBox::setSingleEntry(const QString& entry) {
     const QSignalBlocker block(this);
     clear();
     if (!entry.isEmpty()) {
@@ -60,8 +53,7 @@ void LoginComboBox::setSingleEntry(const QString& entry)
     }
 }
 
-void LoginComboBox::clearList()
-{
+void LoginComboBox::clearList() {
     const QSignalBlocker block(this);
     clear();
     setCurrentIndex(-1);
@@ -69,8 +61,7 @@ void LoginComboBox::clearList()
         setEditText(QString());
 }
 
-void LoginComboBox::GotFocus()
-{
+void LoginComboBox::GotFocus() {
     if (QLineEdit* edit = lineEdit())
         edit->selectAll();
     ccombobox::GotFocus();

@@ -4,8 +4,7 @@
 
 namespace ajustor {
 
-QString properCase(const QString& text)
-{
+QString properCase(const QString& text) {
     QString out = text.toLower();
     bool wordStart = true;
     for (QChar& c : out) {
@@ -20,55 +19,53 @@ QString properCase(const QString& text)
     return out;
 }
 
-QString authenticationFromWindowsFlag(const QString& value)
-{
+QString authenticationFromWindowsFlag(const QString& value) {
     return value == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-QString authenticationFromTrustedConnection(const QString& value)
-{
+QString authenticationFromTrustedConnection(const QString& value) {
     return value.trimmed().compare(QLatin1String(".T."), Qt::CaseInsensitive) == 0 ? QStringLiteral("2")
-                                                                                     : QStringLiteral("1");
+                                                                                   : QStringLiteral("1");
 }
 
-LoginPrefill readLoginPrefill(int profile, const RegistryReader& read)
-{
+LoginPrefill readLoginPrefill(int profile, const RegistryReader& read) {
     const RegistryKeys& keys = registryKeys();
     LoginPrefill p;
     if (profile == ProfileBackOffice) {
         p.registryKey = keys.cRegisterRetaguarda81;
         if (read(p.registryKey, QStringLiteral("Server")).isEmpty())
             p.registryKey = keys.cRegisterRetaguarda80;
-        p.authentication = authenticationFromTrustedConnection(read(p.registryKey, QStringLiteral("Trusted Connection")));
+        p.authentication =
+            authenticationFromTrustedConnection(read(p.registryKey, QStringLiteral("Trusted Connection")));
         p.server = read(p.registryKey, QStringLiteral("Server"));
         p.userName = properCase(read(p.registryKey, QStringLiteral("SQL User name")));
         p.database = read(p.registryKey, QStringLiteral("Database"));
     } else {
         p.registryKey = keys.cRegisterPOS;
         p.server = read(p.registryKey, QStringLiteral("Server"));
-        p.authentication = authenticationFromWindowsFlag(read(p.registryKey, QStringLiteral("Windows authentication")));
+        p.authentication =
+            authenticationFromWindowsFlag(read(p.registryKey, QStringLiteral("Windows authentication")));
         p.userName = properCase(read(p.registryKey, QStringLiteral("User name")));
         p.database = read(p.registryKey, QStringLiteral("Database"));
     }
     return p;
 }
 
-QString quoteIdentifier(const QString& name)
-{
+QString quoteIdentifier(const QString& name) {
     return '[' + QString(name).replace(']', QLatin1String("]]")) + ']';
 }
 
-QString databaseListStatement()
-{
+QString databaseListStatement() {
     return QStringLiteral("Select Name From Master.DBO.SysDatabases Order By Name");
 }
 
-QString databaseProbeStatement(const QString& database)
-{
+QString databaseProbeStatement(const QString& database) {
     const QString db = quoteIdentifier(database);
-    return QStringLiteral("Select Count(*) As Total From %1.DBO.SysObjects O Inner Join %1.DBO.SysColumns C On C.Id = O.Id"
-                          " Where O.Type = 'U' And O.Name In ('Loja_Venda', 'Loja_Venda_Produtos', 'Loja_Venda_Pgto')"
-                          " And C.Name In ('Codigo_Filial', 'Terminal', 'Data', 'Lancamento_Caixa', 'Ticket')")
+    return QStringLiteral(
+               "Select Count(*) As Total From %1.DBO.SysObjects O Inner Join %1.DBO.SysColumns C On C.Id = "
+               "O.Id"
+               " Where O.Type = 'U' And O.Name In ('Loja_Venda', 'Loja_Venda_Produtos', 'Loja_Venda_Pgto')"
+               " And C.Name In ('Codigo_Filial', 'Terminal', 'Data', 'Lancamento_Caixa', 'Ticket')")
         .arg(db);
 }
 

@@ -18,7 +18,7 @@ struct LoginPrefill {
     QString authentication; // "1" SQL Server, "2" Windows
     QString userName;       // proper-cased
     QString database;
-    QString registryKey;    // the key the values were read from
+    QString registryKey; // the key the values were read from
     bool operator==(const LoginPrefill&) const = default;
 };
 

@@ -11,23 +11,26 @@ namespace ajustor::platform {
 RegistryKey::~RegistryKey() = default;
 Registry::~Registry() = default;
 
-QString registryRootName(RegistryRoot root)
-{
+QString registryRootName(RegistryRoot root) {
     switch (root) {
-    case RegistryRoot::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case RegistryRoot::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
-    case RegistryRoot::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case RegistryRoot::Users: return QStringLiteral("HKEY_USERS");
+    case RegistryRoot::ClassesRoot:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case RegistryRoot::CurrentUser:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case RegistryRoot::LocalMachine:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case RegistryRoot::Users:
+        return QStringLiteral("HKEY_USERS");
     }
     return QStringLiteral("HKEY_CURRENT_USER");
 }
 
-QString registryStoreFolder()
-{
+QString registryStoreFolder() {
     const QString overridden = qEnvironmentVariable("AJUSTOR_REGISTRY_DIR");
     if (!overridden.isEmpty())
         return overridden;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ajustor/registry");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/ajustor/registry");
 }
 
 namespace {
@@ -45,8 +48,7 @@ struct Line {
 
 // Reads a quoted text starting at pos (which must hold '"'); pos ends after
 // the closing quote. False when the text is not properly quoted.
-bool readQuoted(const QString& s, qsizetype& pos, QString& out)
-{
+bool readQuoted(const QString& s, qsizetype& pos, QString& out) {
     if (pos >= s.size() || s[pos] != '"')
         return false;
     ++pos;
@@ -69,8 +71,7 @@ bool readQuoted(const QString& s, qsizetype& pos, QString& out)
     return false;
 }
 
-QString quoted(const QString& s)
-{
+QString quoted(const QString& s) {
     QString out = QStringLiteral("\"");
     for (const QChar c : s) {
         if (c == '\\' || c == '"')
@@ -81,8 +82,7 @@ QString quoted(const QString& s)
     return out;
 }
 
-Line parseLine(const QString& raw)
-{
+Line parseLine(const QString& raw) {
     Line line;
     line.raw = raw;
     const QString s = raw.trimmed();
@@ -122,8 +122,7 @@ Line parseLine(const QString& raw)
     return line;
 }
 
-QString formatLine(const QString& name, int type, const QString& text)
-{
+QString formatLine(const QString& name, int type, const QString& text) {
     QString out = quoted(name) + '=';
     if (type != 1)
         out += QStringLiteral("type(%1):").arg(type);
@@ -131,15 +130,13 @@ QString formatLine(const QString& name, int type, const QString& text)
 }
 
 // A key or value name that the file store can hold without leaving its folder.
-bool validPart(const QString& part)
-{
-    return !part.isEmpty() && part.size() <= 255 && part != QLatin1String(".") && part != QLatin1String("..")
-           && !part.contains('/') && !part.contains(QChar(0));
+bool validPart(const QString& part) {
+    return !part.isEmpty() && part.size() <= 255 && part != QLatin1String(".") &&
+           part != QLatin1String("..") && !part.contains('/') && !part.contains(QChar(0));
 }
 
 // The sub-folder of dir named like name in any letter case.
-QString findChildFolder(const QString& dir, const QString& name)
-{
+QString findChildFolder(const QString& dir, const QString& name) {
     const QStringList entries = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
@@ -151,8 +148,7 @@ class FileKey final : public RegistryKey {
 public:
     explicit FileKey(QString dir) : dir_(std::move(dir)) {}
 
-    std::optional<QByteArray> queryValue(const QString& name, int bufferSize) const override
-    {
+    std::optional<QByteArray> queryValue(const QString& name, int bufferSize) const override {
         bool readable = false;
         const QList<Line> lines = load(readable);
         for (const Line& l : lines) {
@@ -167,8 +163,7 @@ public:
         return std::nullopt;
     }
 
-    bool setValue(const QString& name, int type, const QByteArray& data) override
-    {
+    bool setValue(const QString& name, int type, const QByteArray& data) override {
         if (name.contains(QChar(0)) || name.contains('\n'))
             return false;
         bool readable = false;
@@ -195,8 +190,7 @@ public:
         return save(lines);
     }
 
-    bool deleteSubKey(const QString& name) override
-    {
+    bool deleteSubKey(const QString& name) override {
         if (!validPart(name))
             return false;
         const QString sub = findChildFolder(dir_, name);
@@ -209,8 +203,7 @@ public:
         return QDir(dir_).rmdir(QFileInfo(sub).fileName());
     }
 
-    bool deleteValue(const QString& name) override
-    {
+    bool deleteValue(const QString& name) override {
         bool readable = false;
         QList<Line> lines = load(readable);
         if (!readable)
@@ -227,8 +220,7 @@ public:
 private:
     // The lines of the values file; readable is false when the file exists
     // but cannot be read or is too large (it is then never rewritten).
-    QList<Line> load(bool& readable) const
-    {
+    QList<Line> load(bool& readable) const {
         QList<Line> lines;
         QFile f(dir_ + '/' + kValuesFile);
         readable = true;
@@ -256,8 +248,7 @@ private:
         return lines;
     }
 
-    bool save(const QList<Line>& lines) const
-    {
+    bool save(const QList<Line>& lines) const {
         QSaveFile f(dir_ + '/' + kValuesFile);
         if (!f.open(QIODevice::WriteOnly))
             return false;
@@ -276,8 +267,7 @@ class FileRegistry final : public Registry {
 public:
     explicit FileRegistry(QString folder) : folder_(std::move(folder)) {}
 
-    std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const QString& keyPath, bool create) override
-    {
+    std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const QString& keyPath, bool create) override {
         if (folder_.isEmpty())
             return nullptr;
         QString dir = folder_ + '/' + registryRootName(root);
@@ -309,18 +299,15 @@ Registry* g_installed = nullptr;
 
 } // namespace
 
-std::unique_ptr<Registry> makeFileRegistry(const QString& folder)
-{
+std::unique_ptr<Registry> makeFileRegistry(const QString& folder) {
     return std::make_unique<FileRegistry>(folder);
 }
 
-Registry& registry()
-{
+Registry& registry() {
     return g_installed ? *g_installed : platformRegistry();
 }
 
-void setRegistry(Registry* implementation)
-{
+void setRegistry(Registry* implementation) {
     g_installed = implementation;
 }
 

@@ -2,8 +2,7 @@
 
 namespace ajustor::platform {
 
-Registry& platformRegistry()
-{
+Registry& platformRegistry() {
     // Outside Windows the current user's registry is the file-backed store.
     // The folder is read when first needed, so a test or a technician can
     // point it elsewhere through the environment before start.

@@ -8,19 +8,21 @@ namespace ajustor::platform {
 
 namespace {
 
-HKEY rootKey(RegistryRoot root)
-{
+HKEY rootKey(RegistryRoot root) {
     switch (root) {
-    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
-    case RegistryRoot::Users: return HKEY_USERS;
-    case RegistryRoot::CurrentUser: break;
+    case RegistryRoot::ClassesRoot:
+        return HKEY_CLASSES_ROOT;
+    case RegistryRoot::LocalMachine:
+        return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users:
+        return HKEY_USERS;
+    case RegistryRoot::CurrentUser:
+        break;
     }
     return HKEY_CURRENT_USER;
 }
 
-std::wstring wide(const QString& s)
-{
+std::wstring wide(const QString& s) {
     return s.toStdWString();
 }
 
@@ -29,8 +31,7 @@ public:
     explicit WinKey(HKEY key) : key_(key) {}
     ~WinKey() override { RegCloseKey(key_); }
 
-    std::optional<QByteArray> queryValue(const QString& name, int bufferSize) const override
-    {
+    std::optional<QByteArray> queryValue(const QString& name, int bufferSize) const override {
         // The value as UTF-16 into a buffer of the same byte size; handed on
         // as UTF-8 with its terminator, as the file store does.
         std::vector<wchar_t> buffer(static_cast<size_t>(bufferSize / 2) + 1, L'\0');
@@ -40,7 +41,8 @@ public:
                                          reinterpret_cast<BYTE*>(buffer.data()), &bytes);
         if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
             return std::nullopt;
-        const QString text = QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(wcsnlen(buffer.data(), bytes / 2)));
+        const QString text =
+            QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(wcsnlen(buffer.data(), bytes / 2)));
         QByteArray data = text.toUtf8();
         data.append('\0');
         if (data.size() > bufferSize)
@@ -48,8 +50,7 @@ public:
         return data;
     }
 
-    bool setValue(const QString& name, int type, const QByteArray& data) override
-    {
+    bool setValue(const QString& name, int type, const QByteArray& data) override {
         QByteArray bytes = data;
         if (bytes.endsWith('\0'))
             bytes.chop(1);
@@ -59,13 +60,11 @@ public:
                               reinterpret_cast<const BYTE*>(text.c_str()), size) == ERROR_SUCCESS;
     }
 
-    bool deleteSubKey(const QString& name) override
-    {
+    bool deleteSubKey(const QString& name) override {
         return RegDeleteKeyW(key_, wide(name).c_str()) == ERROR_SUCCESS;
     }
 
-    bool deleteValue(const QString& name) override
-    {
+    bool deleteValue(const QString& name) override {
         return RegDeleteValueW(key_, wide(name).c_str()) == ERROR_SUCCESS;
     }
 
@@ -75,12 +74,11 @@ private:
 
 class WinRegistry final : public Registry {
 public:
-    std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const QString& keyPath, bool create) override
-    {
+    std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const QString& keyPath, bool create) override {
         HKEY key = nullptr;
         const std::wstring path = wide(keyPath);
-        const LONG rc = create ? RegCreateKeyExW(rootKey(root), path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                                 nullptr, &key, nullptr)
+        const LONG rc = create ? RegCreateKeyExW(rootKey(root), path.c_str(), 0, nullptr, 0,
+                                                 KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
                                : RegOpenKeyExW(rootKey(root), path.c_str(), 0, KEY_READ | KEY_WRITE, &key);
         if (rc != ERROR_SUCCESS)
             return nullptr;
@@ -90,8 +88,7 @@ public:
 
 } // namespace
 
-Registry& platformRegistry()
-{
+Registry& platformRegistry() {
     static WinRegistry own;
     return own;
 }

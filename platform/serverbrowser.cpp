@@ -17,13 +17,11 @@ constexpr int kMaxWaitMs = 10000;
 
 } // namespace
 
-QByteArray browserRequest()
-{
+QByteArray browserRequest() {
     return QByteArray(1, kRequest);
 }
 
-QStringList parseBrowserResponse(const QByteArray& datagram)
-{
+QStringList parseBrowserResponse(const QByteArray& datagram) {
     if (datagram.size() < 3 || datagram[0] != kResponse)
         return {};
     const int size = static_cast<quint8>(datagram[1]) | (static_cast<quint8>(datagram[2]) << 8);
@@ -52,8 +50,7 @@ QStringList parseBrowserResponse(const QByteArray& datagram)
     return names;
 }
 
-bool isPermittedBrowserTarget(const QHostAddress& address)
-{
+bool isPermittedBrowserTarget(const QHostAddress& address) {
     if (address.isNull())
         return false;
 #ifdef AJUSTOR_ALLOW_LAN_DISCOVERY
@@ -63,8 +60,7 @@ bool isPermittedBrowserTarget(const QHostAddress& address)
 #endif
 }
 
-QList<BrowserTarget> parseBrowserTargets(const QString& text)
-{
+QList<BrowserTarget> parseBrowserTargets(const QString& text) {
     QList<BrowserTarget> targets;
     const QStringList entries = QString(text).replace(';', ',').split(',', Qt::SkipEmptyParts);
     for (const QString& rawEntry : entries) {
@@ -106,8 +102,7 @@ QList<BrowserTarget> parseBrowserTargets(const QString& text)
     return targets;
 }
 
-ServerBrowserSettings currentServerBrowserSettings()
-{
+ServerBrowserSettings currentServerBrowserSettings() {
     ServerBrowserSettings settings;
     if (qEnvironmentVariableIsSet("AJUSTOR_SQLBROWSER_TARGETS"))
         settings.targets = parseBrowserTargets(qEnvironmentVariable("AJUSTOR_SQLBROWSER_TARGETS"));
@@ -126,8 +121,7 @@ class BrowserProtocolClient final : public ServerBrowser {
 public:
     explicit BrowserProtocolClient(ServerBrowserSettings settings) : settings_(std::move(settings)) {}
 
-    std::optional<QStringList> listSqlServers() override
-    {
+    std::optional<QStringList> listSqlServers() override {
         QList<BrowserTarget> targets;
         bool onlyLoopback = true;
         for (const BrowserTarget& t : settings_.targets) {
@@ -140,7 +134,8 @@ public:
             return std::nullopt;
 
         QUdpSocket socket;
-        const QHostAddress local = onlyLoopback ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+        const QHostAddress local =
+            onlyLoopback ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
         if (!socket.bind(local, 0))
             return std::nullopt;
         bool sent = false;
@@ -153,7 +148,8 @@ public:
         QDeadlineTimer deadline(std::clamp(settings_.waitMs, 0, kMaxWaitMs));
         int datagrams = 0;
         while (datagrams < kMaxDatagrams && !deadline.hasExpired()) {
-            if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            if (!socket.hasPendingDatagrams() &&
+                !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
                 break;
             while (socket.hasPendingDatagrams() && datagrams < kMaxDatagrams) {
                 const QNetworkDatagram d = socket.receiveDatagram(65535);
@@ -176,18 +172,15 @@ ServerBrowser* g_installed = nullptr;
 
 } // namespace
 
-std::unique_ptr<ServerBrowser> makeBrowserProtocolClient(const ServerBrowserSettings& settings)
-{
+std::unique_ptr<ServerBrowser> makeBrowserProtocolClient(const ServerBrowserSettings& settings) {
     return std::make_unique<BrowserProtocolClient>(settings);
 }
 
-ServerBrowser& serverBrowser()
-{
+ServerBrowser& serverBrowser() {
     return g_installed ? *g_installed : platformServerBrowser();
 }
 
-void setServerBrowser(ServerBrowser* implementation)
-{
+void setServerBrowser(ServerBrowser* implementation) {
     g_installed = implementation;
 }
 

@@ -6,8 +6,7 @@ namespace {
 
 class EnvironmentBrowser final : public ServerBrowser {
 public:
-    std::optional<QStringList> listSqlServers() override
-    {
+    std::optional<QStringList> listSqlServers() override {
         // The setting is read at every query, so it can change while running.
         return makeBrowserProtocolClient(currentServerBrowserSettings())->listSqlServers();
     }
@@ -15,8 +14,7 @@ public:
 
 } // namespace
 
-ServerBrowser& platformServerBrowser()
-{
+ServerBrowser& platformServerBrowser() {
     static EnvironmentBrowser own;
     return own;
 }

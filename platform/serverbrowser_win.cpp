@@ -1,7 +1,7 @@
 #include "serverbrowser.h"
 
-#include <windows.h>
 #include <lm.h>
+#include <windows.h>
 
 #ifdef _MSC_VER
 #pragma comment(lib, "netapi32.lib")
@@ -16,8 +16,7 @@ namespace {
 // type, so the name pointer is found on 32- and 64-bit builds alike.
 class NetServerEnumBrowser final : public ServerBrowser {
 public:
-    std::optional<QStringList> listSqlServers() override
-    {
+    std::optional<QStringList> listSqlServers() override {
         LPBYTE buffer = nullptr;
         DWORD read = 0;
         DWORD total = 0;
@@ -44,8 +43,7 @@ public:
 
 } // namespace
 
-ServerBrowser& platformServerBrowser()
-{
+ServerBrowser& platformServerBrowser() {
     static NetServerEnumBrowser own;
     return own;
 }

@@ -27,8 +27,7 @@ constexpr int kDatabases = 300;
 
 class BenchContext : public AppContext {
 public:
-    BenchContext()
-    {
+    BenchContext() {
         stringBuffer = StringBuffer::create();
         setAjustor(this);
     }
@@ -42,16 +41,14 @@ public:
 class PaintCounter : public QObject {
 public:
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint)
             ++paints;
         return false;
     }
 };
 
-int statementsSent(const tds::TdsTestServer& server)
-{
+int statementsSent(const tds::TdsTestServer& server) {
     int n = 0;
     for (const QString& s : server.statements())
         if (!s.trimmed().isEmpty() && !s.startsWith("SET ", Qt::CaseInsensitive))
@@ -61,8 +58,7 @@ int statementsSent(const tds::TdsTestServer& server)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -80,7 +76,8 @@ int main(int argc, char** argv)
     for (int i = 1; i <= kDatabases; ++i)
         list.rows.append(tds::Row{Value(QStringLiteral("LOJA%1").arg(i, 3, 10, QChar('0')))});
     server.on(databaseListStatement(), tds::Reply{list});
-    server.addRule(tds::Rule::regex(R"(DBO\.SysObjects)", tds::Reply{tds::ResultSet{{{"Total", "int"}}, {{8}}}}));
+    server.addRule(
+        tds::Rule::regex(R"(DBO\.SysObjects)", tds::Reply{tds::ResultSet{{{"Total", "int"}}, {{8}}}}));
 
     BenchContext context;
     cdata data;
@@ -127,11 +124,14 @@ int main(int argc, char** argv)
     const double perProbeBase = static_cast<double>(baselineNs) / (kDatabases + 1) / 1000.0;
     const double perProbeDialog = static_cast<double>(dialogNs) / (kDatabases + 1) / 1000.0;
     std::printf("databases on the server:            %d\n", kDatabases);
-    std::printf("databases offered:                  %d (listing %s)\n", dialog.cmbDatabase->count(), listed ? "ok" : "failed");
-    std::printf("round trips, dialog / baseline:     %d / %d (expected %d)\n", dialogTrips, baselineTrips, kDatabases + 1);
-    std::printf("client time per statement, us:      dialog %.1f, baseline %.1f, ratio %.2f\n", perProbeDialog,
-                perProbeBase, perProbeDialog / perProbeBase);
-    std::printf("total, ms:                          dialog %.1f, baseline %.1f\n", dialogNs / 1e6, baselineNs / 1e6);
+    std::printf("databases offered:                  %d (listing %s)\n", dialog.cmbDatabase->count(),
+                listed ? "ok" : "failed");
+    std::printf("round trips, dialog / baseline:     %d / %d (expected %d)\n", dialogTrips, baselineTrips,
+                kDatabases + 1);
+    std::printf("client time per statement, us:      dialog %.1f, baseline %.1f, ratio %.2f\n",
+                perProbeDialog, perProbeBase, perProbeDialog / perProbeBase);
+    std::printf("total, ms:                          dialog %.1f, baseline %.1f\n", dialogNs / 1e6,
+                baselineNs / 1e6);
     std::printf("paint events while listing:         %d\n", paints.paints);
     return 0;
 }

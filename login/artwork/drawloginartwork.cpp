@@ -12,23 +12,20 @@ namespace {
 const QColor kBlue(31, 78, 121);
 const QColor kLight(236, 242, 248);
 
-QImage canvas(int w, int h)
-{
+QImage canvas(int w, int h) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     return img;
 }
 
-bool save(const QImage& img, const QString& dir, const char* name)
-{
+bool save(const QImage& img, const QString& dir, const char* name) {
     const bool ok = img.save(dir + '/' + QString::fromLatin1(name));
     if (!ok)
         std::fprintf(stderr, "could not write %s\n", name);
     return ok;
 }
 
-QImage server()
-{
+QImage server() {
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -42,8 +39,7 @@ QImage server()
     return img;
 }
 
-QImage refresh()
-{
+QImage refresh() {
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -60,8 +56,7 @@ QImage refresh()
     return img;
 }
 
-QImage user()
-{
+QImage user() {
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -72,8 +67,7 @@ QImage user()
     return img;
 }
 
-QImage database()
-{
+QImage database() {
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -86,8 +80,7 @@ QImage database()
     return img;
 }
 
-QImage enter()
-{
+QImage enter() {
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -98,8 +91,7 @@ QImage enter()
     return img;
 }
 
-QImage powerOff()
-{
+QImage powerOff() {
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -109,8 +101,7 @@ QImage powerOff()
     return img;
 }
 
-QImage coverText()
-{
+QImage coverText() {
     QImage img = canvas(200, 60);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -125,8 +116,7 @@ QImage coverText()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: drawloginartwork <folder>\n");

@@ -36,7 +36,9 @@
 using namespace ajustor;
 using namespace ajustor::tds;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -57,8 +59,7 @@ private:
 
 struct MainWindowUnderStartup : StartupMainWindow {
     explicit MainWindowUnderStartup(MainWindow* w) : window(w) {}
-    ~MainWindowUnderStartup() override
-    {
+    ~MainWindowUnderStartup() override {
         if (window)
             window->release();
     }
@@ -68,16 +69,14 @@ struct MainWindowUnderStartup : StartupMainWindow {
     QPointer<MainWindow> window;
 };
 
-clogin* openLoginDialog()
-{
+clogin* openLoginDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<clogin*>(w); d && d->isVisible())
             return d;
     return nullptr;
 }
 
-ResultSet names(const QString& column, const QStringList& values)
-{
+ResultSet names(const QString& column, const QStringList& values) {
     ResultSet r{{{column, "sysname"}}, {}};
     for (const QString& v : values)
         r.rows.append(Row{Value(v)});
@@ -85,8 +84,7 @@ ResultSet names(const QString& column, const QStringList& values)
 }
 
 /// Clicks an image button of a window on its caption, as a user does.
-void clickButton(QWidget* window, const char* name)
-{
+void clickButton(QWidget* window, const char* name) {
     auto* button = window->findChild<cbuttonimage*>(QString::fromLatin1(name));
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button->label(), Qt::LeftButton);
@@ -94,8 +92,7 @@ void clickButton(QWidget* window, const char* name)
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* sub : {"sys", "temp", "appdata", "windows", "registry"})
             QDir().mkpath(root.filePath(sub));
         system = std::make_unique<FolderSystem>(root.path());
@@ -105,35 +102,48 @@ protected:
 
         ASSERT_TRUE(server.start());
         server.setCredentials("Gerente", "segredo");
-        server.on("Select Name From Master.DBO.SysDatabases Order By Name", Reply{names("Name", {"Loja", "MODELO"})});
-        server.addRule(Rule::regex(R"(From \[Loja\]\.DBO\.SysObjects)", Reply{ResultSet{{{"Total", "int"}}, {{8}}}}));
-        server.addRule(Rule::regex(R"(From \[MODELO\]\.DBO\.SysObjects)", Reply{ResultSet{{{"Total", "int"}}, {{5}}}}));
+        server.on("Select Name From Master.DBO.SysDatabases Order By Name",
+                  Reply{names("Name", {"Loja", "MODELO"})});
+        server.addRule(
+            Rule::regex(R"(From \[Loja\]\.DBO\.SysObjects)", Reply{ResultSet{{{"Total", "int"}}, {{8}}}}));
+        server.addRule(
+            Rule::regex(R"(From \[MODELO\]\.DBO\.SysObjects)", Reply{ResultSet{{{"Total", "int"}}, {{5}}}}));
         server.on(QString::fromLatin1(validationsql::kVersionTable), Reply{names("name", {"VTPROCESSOSP"})});
         server.on(QString::fromLatin1(validationsql::kVersion),
-                  Reply{ResultSet{{{"ID", "int"}, {"DATA", "datetime"}, {"SP", "varchar(10)"}, {"STATUS", "int"}, {"VERSAO", "int"}},
+                  Reply{ResultSet{{{"ID", "int"},
+                                   {"DATA", "datetime"},
+                                   {"SP", "varchar(10)"},
+                                   {"STATUS", "int"},
+                                   {"VERSAO", "int"}},
                                   {{1, QDateTime(QDate(2024, 5, 1), QTime(10, 0)), " 01.16 ", 1, 1601}}}});
         server.on(winprop::existsQuery, Reply{names("Name", {})});
         server.on(winprop::createStatement, Reply{RowCount{0}});
         Error closing;
         closing.message = "Foram encontrados erros ao alterar alguns objetos!";
         server.on(compatibilizationBatch(), Reply{RowCount{4}, closing});
-        server.on(QString::fromLatin1(compatsql::kFailureTableExists), Reply{ResultSet{{{"object_id", "int"}}, {{77}}}});
+        server.on(QString::fromLatin1(compatsql::kFailureTableExists),
+                  Reply{ResultSet{{{"object_id", "int"}}, {{77}}}});
         server.on(QString::fromLatin1(compatsql::kFailureRows),
-                  Reply{ResultSet{{{"sch_name", "sysname"}, {"obj_name", "sysname"}, {"stmt", "varchar(max)"}, {"msg", "varchar(1000)"}},
+                  Reply{ResultSet{{{"sch_name", "sysname"},
+                                   {"obj_name", "sysname"},
+                                   {"stmt", "varchar(max)"},
+                                   {"msg", "varchar(1000)"}},
                                   {{"dbo", "prc_vendas", "create procedure prc_vendas as raiserror 50001 'x'",
                                     "Incorrect syntax near '50001'."}}}});
 
-        const QString key = root.filePath("registry") + "/HKEY_CURRENT_USER/Software/Vantrel Sistemas/VantrelPOS";
+        const QString key =
+            root.filePath("registry") + "/HKEY_CURRENT_USER/Software/Vantrel Sistemas/VantrelPOS";
         QDir().mkpath(key);
         QFile f(key + "/values.reg");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("\"Server\"=\"127.0.0.1,%1\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"GERENTE\"\n"
-                               "\"Database\"=\"Loja\"\n")
-                    .arg(server.port())
-                    .toUtf8());
+        f.write(
+            QStringLiteral(
+                "\"Server\"=\"127.0.0.1,%1\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"GERENTE\"\n"
+                "\"Database\"=\"Loja\"\n")
+                .arg(server.port())
+                .toUtf8());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         startup.reset();
         QApplication::processEvents();
         platform::setRegistry(nullptr);
@@ -142,8 +152,7 @@ protected:
     }
 
     /// Start-up with the program's own pieces; login runs the given user actions.
-    void makeStartup()
-    {
+    void makeStartup() {
         StartupServices s;
         s.buildMainWindow = [this](const QString& dir, const QString& type, bool useDatabase) {
             window = new MainWindow(dir, type, useDatabase);
@@ -158,8 +167,7 @@ protected:
     }
     /// Runs the actions once the modal dialog is up; a dialog still open
     /// afterwards is left with "Sair" so the test always ends.
-    void whileLoginIsOpen(std::function<void(clogin*)> actions)
-    {
+    void whileLoginIsOpen(std::function<void(clogin*)> actions) {
         QTimer::singleShot(0, [actions] {
             clogin* d = openLoginDialog();
             if (!d) {
@@ -171,8 +179,7 @@ protected:
                 d->cancelClicked();
         });
     }
-    QStringList sent() const
-    {
+    QStringList sent() const {
         QStringList out;
         // The data layer's own SET statements are not steps of the program.
         for (const QString& s : server.statements())
@@ -190,8 +197,7 @@ protected:
     QPointer<MainWindow> window;
 };
 
-TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave)
-{
+TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
     makeStartup();
     QStringList offered;
     whileLoginIsOpen([&](clogin* d) {
@@ -215,7 +221,8 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave)
     EXPECT_EQ(window->UserName, "Gerente");
     EXPECT_EQ(window->Database, "Loja");
     EXPECT_NE(window->Password, "segredo"); // kept protected only
-    EXPECT_EQ(window->findChild<QLabel*>("lblServidor")->text(), QStringLiteral("127.0.0.1,%1").arg(server.port()));
+    EXPECT_EQ(window->findChild<QLabel*>("lblServidor")->text(),
+              QStringLiteral("127.0.0.1,%1").arg(server.port()));
     EXPECT_EQ(window->findChild<QLabel*>("lblBancoDados")->text(), "LOJA");
     EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterPOS);
 
@@ -267,8 +274,7 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave)
     EXPECT_FALSE(window->Data()->Connection.isOpen());
 }
 
-TEST_F(EndToEnd, LeavingTheLoginEndsWithoutTouchingTheDatabase)
-{
+TEST_F(EndToEnd, LeavingTheLoginEndsWithoutTouchingTheDatabase) {
     makeStartup();
     whileLoginIsOpen([](clogin* d) { QTest::mouseClick(d->Cbuttonimage1->label(), Qt::LeftButton); });
     EXPECT_FALSE(startup->Initialize(root.filePath("sys") + "/", "IND"));

@@ -7,8 +7,7 @@
 
 namespace ajustor::test {
 
-BrowserResponder::BrowserResponder(QList<QByteArray> replies) : replies_(std::move(replies))
-{
+BrowserResponder::BrowserResponder(QList<QByteArray> replies) : replies_(std::move(replies)) {
     std::mutex m;
     std::condition_variable ready;
     bool bound = false;
@@ -39,14 +38,12 @@ BrowserResponder::BrowserResponder(QList<QByteArray> replies) : replies_(std::mo
     ready.wait(lock, [&] { return bound; });
 }
 
-BrowserResponder::~BrowserResponder()
-{
+BrowserResponder::~BrowserResponder() {
     stop_ = true;
     thread_.join();
 }
 
-QByteArray BrowserResponder::reply(const QByteArray& text)
-{
+QByteArray BrowserResponder::reply(const QByteArray& text) {
     QByteArray d(1, 0x05);
     d.append(static_cast<char>(text.size() & 0xFF));
     d.append(static_cast<char>((text.size() >> 8) & 0xFF));

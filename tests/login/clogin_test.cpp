@@ -12,8 +12,8 @@
 #include "tests/tds/tds_test_server.h"
 #include "ui/framework/cbuttonimage.h"
 #include "ui/framework/clabel.h"
-#include "ui/framework/hyperlinklabel.h"
 #include "ui/framework/coptionbutton.h"
+#include "ui/framework/hyperlinklabel.h"
 #include "ui/lookup/ctextbox.h"
 
 #include <QApplication>
@@ -28,15 +28,13 @@ namespace {
 
 const QString kList = "Select Name From Master.DBO.SysDatabases Order By Name";
 
-tds::Reply countReply(int n)
-{
+tds::Reply countReply(int n) {
     return tds::Reply{tds::ResultSet{{{"Total", "int"}}, {{n}}}};
 }
 
 class LoginDialog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.start());
         store = platform::makeFileRegistry(registryDir.path());
         platform::setRegistry(store.get());
@@ -53,8 +51,7 @@ protected:
         offline.message = "Database 'OFFLINE' cannot be opened because it is offline.";
         server.addRule(tds::Rule::regex(R"(From \[OFFLINE\]\.DBO)", tds::Reply{offline}));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         dialog.reset();
         platform::setRegistry(nullptr);
         qunsetenv("AJUSTOR_SQLBROWSER_TARGETS");
@@ -62,23 +59,20 @@ protected:
 
     QString serverName() const { return QStringLiteral("127.0.0.1,%1").arg(server.port()); }
 
-    void provision(const QString& key, const QByteArray& values)
-    {
+    void provision(const QString& key, const QByteArray& values) {
         const QString dir = registryDir.path() + "/HKEY_CURRENT_USER/" + QString(key).replace('\\', '/');
         QDir().mkpath(dir);
         QFile f(dir + "/values.reg");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(values);
     }
-    void provisionStore(const QString& user = "ADMIN", const QString& database = "LOJA")
-    {
+    void provisionStore(const QString& user = "ADMIN", const QString& database = "LOJA") {
         provision(registryKeys().cRegisterPOS,
-                  ("\"Server\"=\"" + serverName() + "\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"" + user
-                   + "\"\n\"Database\"=\"" + database + "\"\n")
+                  ("\"Server\"=\"" + serverName() + "\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"" +
+                   user + "\"\n\"Database\"=\"" + database + "\"\n")
                       .toUtf8());
     }
-    void open()
-    {
+    void open() {
         dialog = std::make_unique<clogin>();
         dialog->setLoginHandler([this](QObject* d) {
             ++loginCalls;
@@ -91,27 +85,23 @@ protected:
         dialog->cmbServer->setFocus();
         QApplication::processEvents();
     }
-    void focusPassword()
-    {
+    void focusPassword() {
         dialog->txtPassword->setFocus();
         QApplication::processEvents();
     }
-    void typePassword(const QString& password)
-    {
+    void typePassword(const QString& password) {
         focusPassword();
         QTest::keyClicks(dialog->txtPassword, password);
     }
     /// Tab from the password box into the database field.
     void enterDatabase() { QTest::keyClick(dialog->txtPassword, Qt::Key_Tab); }
-    QStringList databases() const
-    {
+    QStringList databases() const {
         QStringList out;
         for (int i = 0; i < dialog->cmbDatabase->count(); ++i)
             out << dialog->cmbDatabase->itemText(i);
         return out;
     }
-    QStringList sent() const
-    {
+    QStringList sent() const {
         QStringList out;
         for (const tds::Request& r : server.requests())
             if (r.kind == tds::Request::Kind::Batch || r.kind == tds::Request::Kind::Rpc)
@@ -119,8 +109,7 @@ protected:
                     out << r.text;
         return out;
     }
-    QStringList messages() const
-    {
+    QStringList messages() const {
         QStringList out;
         for (const MsgBoxRequest& r : boxes.shown())
             out << r.message;
@@ -138,8 +127,7 @@ protected:
     bool loginAnswer = true;
 };
 
-TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingElse)
-{
+TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingElse) {
     open();
     EXPECT_EQ(dialog->cmbServer->currentText(), "");
     EXPECT_EQ(dialog->cmbAuthentication->valueText(), "2");
@@ -164,11 +152,11 @@ TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingEl
     EXPECT_TRUE(sent().isEmpty());
 }
 
-TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys)
-{
+TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys) {
     provisionStore("gerente  LOJA");
     provision(registryKeys().cRegisterRetaguarda80,
-              "\"Server\"=\"OLD\"\n\"Trusted Connection\"=\".T.\"\n\"SQL User name\"=\"velho\"\n\"Database\"=\"ERP80\"\n");
+              "\"Server\"=\"OLD\"\n\"Trusted Connection\"=\".T.\"\n\"SQL User "
+              "name\"=\"velho\"\n\"Database\"=\"ERP80\"\n");
     open();
     EXPECT_EQ(dialog->cmbServer->currentText(), serverName());
     EXPECT_EQ(dialog->serverList().Source(), QStringList{serverName()});
@@ -199,8 +187,7 @@ TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys)
     EXPECT_TRUE(sent().isEmpty()); // pre-filling never talks to the server
 }
 
-TEST_F(LoginDialog, EnteringTheDatabaseFieldListsOnlyQualifyingDatabases)
-{
+TEST_F(LoginDialog, EnteringTheDatabaseFieldListsOnlyQualifyingDatabases) {
     provisionStore("sa", "VAZIO");
     QString captionDuringListing;
     server.addRule(tds::Rule::when(
@@ -255,8 +242,7 @@ TEST_F(LoginDialog, EnteringTheDatabaseFieldListsOnlyQualifyingDatabases)
     EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"})); // not cleared by that
 }
 
-TEST_F(LoginDialog, ThePasswordIsSentWithoutSurroundingBlanks)
-{
+TEST_F(LoginDialog, ThePasswordIsSentWithoutSurroundingBlanks) {
     server.setCredentials("Sa", "segredo");
     provisionStore("sa");
     open();
@@ -267,8 +253,7 @@ TEST_F(LoginDialog, ThePasswordIsSentWithoutSurroundingBlanks)
     EXPECT_EQ(dialog->txtPassword->PasswordValue(), "  segredo ");
 }
 
-TEST_F(LoginDialog, FailuresWhileListing)
-{
+TEST_F(LoginDialog, FailuresWhileListing) {
     provisionStore();
     open();
 
@@ -279,7 +264,8 @@ TEST_F(LoginDialog, FailuresWhileListing)
     EXPECT_FALSE(dialog->cmbDatabase->hasFocus());
     EXPECT_EQ(dialog->cmbDatabase->count(), 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados."))) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados.")))
+        << messages()[0].toStdString();
     EXPECT_EQ(dialog->lblDatabase->text(), "Banco");
 
     // The catalogue cannot be read: its message with the server's text; the connection is closed.
@@ -305,15 +291,16 @@ TEST_F(LoginDialog, FailuresWhileListing)
     EXPECT_TRUE(dialog->cmbDatabase->hasFocus());
     EXPECT_EQ(dialog->cmbDatabase->count(), 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(messages()[0], QString::fromUtf8("Esse servidor não contém bancos com as tabelas necessárias."));
+    EXPECT_EQ(messages()[0],
+              QString::fromUtf8("Esse servidor não contém bancos com as tabelas necessárias."));
     EXPECT_EQ(boxes.shown()[0].dialogType, 48);
     dialog->cmdLogin->Click();
-    EXPECT_EQ(messages().last(), QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema."));
+    EXPECT_EQ(messages().last(),
+              QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema."));
     EXPECT_EQ(loginCalls, 0);
 }
 
-TEST_F(LoginDialog, QuotesBracketsAndSemicolonsNeverChangeAConnection)
-{
+TEST_F(LoginDialog, QuotesBracketsAndSemicolonsNeverChangeAConnection) {
     open();
     dialog->cmbAuthentication->setValue(Value(QString("1")));
     dialog->authenticationHandling();
@@ -325,9 +312,11 @@ TEST_F(LoginDialog, QuotesBracketsAndSemicolonsNeverChangeAConnection)
     } cases[] = {
         {"user with key syntax", serverName(), "sa;Database=master;", true},
         {"user with braces and quotes", serverName(), "o'brien}{\"x\"", true},
-        {"server with key syntax", "127.0.0.1;Port=" + QString::number(server.port()) + ";Database=master", "sa", false},
+        {"server with key syntax", "127.0.0.1;Port=" + QString::number(server.port()) + ";Database=master",
+         "sa", false},
         {"nobody listening", "127.0.0.1,1", "sa", false},
-        {"port followed by key syntax: no database is chosen", "127.0.0.1," + QString::number(server.port()) + ";Database=master", "sa", true},
+        {"port followed by key syntax: no database is chosen",
+         "127.0.0.1," + QString::number(server.port()) + ";Database=master", "sa", true},
     };
     for (const Case& c : cases) {
         server.clearRequests();
@@ -347,15 +336,15 @@ TEST_F(LoginDialog, QuotesBracketsAndSemicolonsNeverChangeAConnection)
             EXPECT_TRUE(logins.isEmpty()) << c.what;
             EXPECT_FALSE(dialog->cmbDatabase->hasFocus()) << c.what;
             ASSERT_EQ(boxes.shown().size(), 1u) << c.what;
-            EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados."))) << c.what;
+            EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados.")))
+                << c.what;
         }
         dialog->txtUserName->setFocus();
         QApplication::processEvents();
     }
 }
 
-TEST_F(LoginDialog, SwitchingToWindowsAuthenticationAsksTheServerForTheLogin)
-{
+TEST_F(LoginDialog, SwitchingToWindowsAuthenticationAsksTheServerForTheLogin) {
     provisionStore();
     open();
     typePassword("abc");
@@ -372,7 +361,8 @@ TEST_F(LoginDialog, SwitchingToWindowsAuthenticationAsksTheServerForTheLogin)
     // has none, so the fetch fails with the connection message and the
     // field keeps the focus.
     ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados."))) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados.")))
+        << messages()[0].toStdString();
     QTest::keyClick(dialog->cmbAuthentication, Qt::Key_Tab);
     EXPECT_TRUE(dialog->cmbAuthentication->hasFocus());
 
@@ -385,8 +375,7 @@ TEST_F(LoginDialog, SwitchingToWindowsAuthenticationAsksTheServerForTheLogin)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn)
-{
+TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn) {
     provisionStore();
     open();
     typePassword("x");
@@ -410,8 +399,7 @@ TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn)
     EXPECT_FALSE(dialog->Cancel);
 }
 
-TEST_F(LoginDialog, BothSairButtonsLeaveWithoutTouchingTheServer)
-{
+TEST_F(LoginDialog, BothSairButtonsLeaveWithoutTouchingTheServer) {
     provisionStore();
     for (const char* name : {"cmdCancel", "Cbuttonimage1"}) {
         open();
@@ -426,15 +414,16 @@ TEST_F(LoginDialog, BothSairButtonsLeaveWithoutTouchingTheServer)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-TEST_F(LoginDialog, RefreshOffersTheServersOnThisComputer)
-{
-    test::BrowserResponder responder({test::BrowserResponder::reply(
-        "ServerName;LOJA01;InstanceName;MSSQLSERVER;tcp;1433;;ServerName;Caixa02;InstanceName;SQLEXPRESS;tcp;1;;")});
+TEST_F(LoginDialog, RefreshOffersTheServersOnThisComputer) {
+    test::BrowserResponder responder(
+        {test::BrowserResponder::reply("ServerName;LOJA01;InstanceName;MSSQLSERVER;tcp;1433;;ServerName;"
+                                       "Caixa02;InstanceName;SQLEXPRESS;tcp;1;;")});
     qputenv("AJUSTOR_SQLBROWSER_TARGETS", QByteArray("127.0.0.1:") + QByteArray::number(responder.port()));
     qputenv("AJUSTOR_SQLBROWSER_WAIT_MS", "300");
     provisionStore();
     open();
-    EXPECT_EQ(dialog->serverList().Source(), QStringList{serverName()}); // the saved server, before any refresh
+    EXPECT_EQ(dialog->serverList().Source(),
+              QStringList{serverName()}); // the saved server, before any refresh
 
     // A typed server the network does not report is dropped; the first found is selected.
     dialog->txtUserName->setFocus();

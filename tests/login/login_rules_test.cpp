@@ -8,18 +8,20 @@ using namespace ajustor;
 
 namespace {
 
-TEST(LoginRules, ProperCase)
-{
+TEST(LoginRules, ProperCase) {
     const std::pair<QString, QString> cases[] = {
-        {"ADMIN", "Admin"}, {"sa", "Sa"}, {"joão DA silva", "João Da Silva"},
-        {"  two  blanks", "  Two  Blanks"}, {"", ""}, {"o'BRIEN", "O'brien"},
+        {"ADMIN", "Admin"},
+        {"sa", "Sa"},
+        {"joão DA silva", "João Da Silva"},
+        {"  two  blanks", "  Two  Blanks"},
+        {"", ""},
+        {"o'BRIEN", "O'brien"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(properCase(in), out) << in.toStdString();
 }
 
-TEST(LoginRules, AuthenticationConversions)
-{
+TEST(LoginRules, AuthenticationConversions) {
     const std::pair<QString, QString> windowsFlag[] = {
         {"0", "1"}, {"1", "2"}, {"", "2"}, {" 0", "2"}, {"00", "2"},
     };
@@ -36,8 +38,7 @@ TEST(LoginRules, AuthenticationConversions)
 struct FakeRegistry {
     QMap<QString, QMap<QString, QString>> keys;
     QStringList reads;
-    RegistryReader reader()
-    {
+    RegistryReader reader() {
         return [this](const QString& key, const QString& name) {
             reads << key + "|" + name;
             return keys.value(key).value(name);
@@ -45,43 +46,44 @@ struct FakeRegistry {
     }
 };
 
-TEST(LoginRules, StoreProfilePrefill)
-{
+TEST(LoginRules, StoreProfilePrefill) {
     initRegistryKeys();
     const QString pos = registryKeys().cRegisterPOS;
     FakeRegistry reg;
     // Nothing saved: Windows authentication, everything else empty.
     EXPECT_EQ(readLoginPrefill(ProfileStore, reg.reader()), (LoginPrefill{"", "2", "", "", pos}));
-    EXPECT_EQ(reg.reads, (QStringList{pos + "|Server", pos + "|Windows authentication", pos + "|User name", pos + "|Database"}));
+    EXPECT_EQ(reg.reads, (QStringList{pos + "|Server", pos + "|Windows authentication", pos + "|User name",
+                                      pos + "|Database"}));
 
-    reg.keys[pos] = {{"Server", "LOJA01"}, {"Windows authentication", "0"}, {"User name", "GERENTE"}, {"Database", "LOJA"}};
-    EXPECT_EQ(readLoginPrefill(ProfileStore, reg.reader()), (LoginPrefill{"LOJA01", "1", "Gerente", "LOJA", pos}));
+    reg.keys[pos] = {{"Server", "LOJA01"},
+                     {"Windows authentication", "0"},
+                     {"User name", "GERENTE"},
+                     {"Database", "LOJA"}};
+    EXPECT_EQ(readLoginPrefill(ProfileStore, reg.reader()),
+              (LoginPrefill{"LOJA01", "1", "Gerente", "LOJA", pos}));
 }
 
-TEST(LoginRules, BackOfficeProfilePrefersTheNewerKey)
-{
+TEST(LoginRules, BackOfficeProfilePrefersTheNewerKey) {
     initRegistryKeys();
     const QString k81 = registryKeys().cRegisterRetaguarda81;
     const QString k80 = registryKeys().cRegisterRetaguarda80;
     FakeRegistry reg;
-    reg.keys[k80] = {{"Server", "OLD"}, {"Trusted Connection", ".t."}, {"SQL User name", "antigo"}, {"Database", "ERP80"}};
-    EXPECT_EQ(readLoginPrefill(ProfileBackOffice, reg.reader()), (LoginPrefill{"OLD", "2", "Antigo", "ERP80", k80}));
+    reg.keys[k80] = {
+        {"Server", "OLD"}, {"Trusted Connection", ".t."}, {"SQL User name", "antigo"}, {"Database", "ERP80"}};
+    EXPECT_EQ(readLoginPrefill(ProfileBackOffice, reg.reader()),
+              (LoginPrefill{"OLD", "2", "Antigo", "ERP80", k80}));
 
     reg.keys[k81] = {{"Server", "NEW"}, {"Trusted Connection", "1"}, {"SQL User name", "SA"}};
     reg.reads.clear();
     EXPECT_EQ(readLoginPrefill(ProfileBackOffice, reg.reader()), (LoginPrefill{"NEW", "1", "Sa", "", k81}));
-    EXPECT_EQ(reg.reads, (QStringList{k81 + "|Server", k81 + "|Trusted Connection", k81 + "|Server", k81 + "|SQL User name",
-                                      k81 + "|Database"}));
+    EXPECT_EQ(reg.reads, (QStringList{k81 + "|Server", k81 + "|Trusted Connection", k81 + "|Server",
+                                      k81 + "|SQL User name", k81 + "|Database"}));
 }
 
-TEST(LoginRules, DatabaseNamesAreQuotedIdentifiers)
-{
+TEST(LoginRules, DatabaseNamesAreQuotedIdentifiers) {
     const std::pair<QString, QString> cases[] = {
-        {"LOJA", "[LOJA]"},
-        {"a]b", "[a]]b]"},
-        {"x]; DROP DATABASE y; --", "[x]]; DROP DATABASE y; --]"},
-        {"it's", "[it's]"},
-        {"[a]", "[[a]]]"},
+        {"LOJA", "[LOJA]"}, {"a]b", "[a]]b]"}, {"x]; DROP DATABASE y; --", "[x]]; DROP DATABASE y; --]"},
+        {"it's", "[it's]"}, {"[a]", "[[a]]]"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(quoteIdentifier(in), out) << in.toStdString();

@@ -28,8 +28,7 @@ namespace {
 
 class LoginScreenshots : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         out = test::screenshotDir();
         if (out.isEmpty())
             GTEST_SKIP() << "AJUSTOR_SCREENSHOT_DIR is not set";
@@ -42,16 +41,14 @@ protected:
     }
     void TearDown() override { platform::setRegistry(nullptr); }
 
-    void provision(const QByteArray& values)
-    {
+    void provision(const QByteArray& values) {
         const QString dir = registryDir.path() + "/HKEY_CURRENT_USER/Software/Vantrel Sistemas/VantrelPOS";
         QDir().mkpath(dir);
         QFile f(dir + "/values.reg");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(values);
     }
-    std::unique_ptr<clogin> open()
-    {
+    std::unique_ptr<clogin> open() {
         auto d = std::make_unique<clogin>();
         EXPECT_TRUE(d->build());
         d->show();
@@ -68,12 +65,12 @@ protected:
     tds::TdsTestServer server;
 };
 
-TEST_F(LoginScreenshots, DialogStates)
-{
+TEST_F(LoginScreenshots, DialogStates) {
     save(open().get(), "login-fresh.png");
 
-    provision("\"Server\"=\"LOJA01\\\\SQLEXPRESS\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"GERENTE\"\n"
-              "\"Database\"=\"LOJA_CENTRO\"\n");
+    provision(
+        "\"Server\"=\"LOJA01\\\\SQLEXPRESS\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"GERENTE\"\n"
+        "\"Database\"=\"LOJA_CENTRO\"\n");
     {
         auto d = open();
         d->txtPassword->setPasswordValue("segredo");
@@ -81,15 +78,16 @@ TEST_F(LoginScreenshots, DialogStates)
         d->lblDatabase->setText("Recuperando bancos. Aguarde...");
         save(d.get(), "login-listing.png");
     }
-    provision("\"Server\"=\"LOJA01\"\n\"Windows authentication\"=\"1\"\n\"User name\"=\"DOMINIO\\\\gerente\"\n");
+    provision(
+        "\"Server\"=\"LOJA01\"\n\"Windows authentication\"=\"1\"\n\"User name\"=\"DOMINIO\\\\gerente\"\n");
     save(open().get(), "login-windows-authentication.png");
 }
 
-TEST_F(LoginScreenshots, FailureMessage)
-{
+TEST_F(LoginScreenshots, FailureMessage) {
     installMsgBoxPresenter();
     server.setLoginFailure(true);
-    provision(QStringLiteral("\"Server\"=\"127.0.0.1,%1\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"sa\"\n")
+    provision(QStringLiteral(
+                  "\"Server\"=\"127.0.0.1,%1\"\n\"Windows authentication\"=\"0\"\n\"User name\"=\"sa\"\n")
                   .arg(server.port())
                   .toUtf8());
     auto d = open();
@@ -129,10 +127,11 @@ TEST_F(LoginScreenshots, FailureMessage)
     QPixmap composed(size);
     composed.fill(QColor(90, 90, 90));
     QPainter painter(&composed);
-    painter.drawPixmap((size.width() - dialogPicture.width()) / 2, (size.height() - dialogPicture.height()) / 2, dialogPicture);
+    painter.drawPixmap((size.width() - dialogPicture.width()) / 2,
+                       (size.height() - dialogPicture.height()) / 2, dialogPicture);
     painter.fillRect(composed.rect(), QColor(0, 0, 0, 60));
-    painter.drawPixmap((size.width() - messagePicture.width()) / 2, (size.height() - messagePicture.height()) / 2,
-                       messagePicture);
+    painter.drawPixmap((size.width() - messagePicture.width()) / 2,
+                       (size.height() - messagePicture.height()) / 2, messagePicture);
     painter.end();
     QDir().mkpath(out + "/login");
     EXPECT_TRUE(composed.save(out + "/login/login-failure.png"));

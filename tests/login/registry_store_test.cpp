@@ -16,8 +16,7 @@ const QString kAccess = QString::fromUtf8("Não foi possível acessar o registro
 
 class RegistryStore : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         store = platform::makeFileRegistry(dir.path());
         platform::setRegistry(store.get());
         initRegistryKeys();
@@ -25,12 +24,10 @@ protected:
     }
     void TearDown() override { platform::setRegistry(nullptr); }
 
-    QString keyFolder(const QString& key) const
-    {
+    QString keyFolder(const QString& key) const {
         return dir.path() + "/HKEY_CURRENT_USER/" + QString(key).replace('\\', '/');
     }
-    void provision(const QString& key, const QByteArray& content) const
-    {
+    void provision(const QString& key, const QByteArray& content) const {
         QDir().mkpath(keyFolder(key));
         QFile f(keyFolder(key) + "/values.reg");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -43,8 +40,7 @@ protected:
     cregistry reg;
 };
 
-TEST_F(RegistryStore, ReadingAMissingKeyCreatesItEmpty)
-{
+TEST_F(RegistryStore, ReadingAMissingKeyCreatesItEmpty) {
     EXPECT_FALSE(QDir(keyFolder(registryKeys().cRegisterPOS)).exists());
     EXPECT_EQ(reg.LoadRegistry("Server"), "");
     EXPECT_TRUE(QDir(keyFolder(registryKeys().cRegisterPOS)).exists());
@@ -52,15 +48,13 @@ TEST_F(RegistryStore, ReadingAMissingKeyCreatesItEmpty)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(RegistryStore, ProvisionedValuesReadTrimmedInAnyLetterCase)
-{
+TEST_F(RegistryStore, ProvisionedValuesReadTrimmedInAnyLetterCase) {
     // A technician writes the folder names in another letter case than the program asks for.
-    provision("software\\vantrel sistemas\\vantrelpos",
-              "; pre-filled for store 12\n"
-              "\"Server\"=\"  LOJA12\\\\SQLEXPRESS  \"\r\n"
-              "\"Windows authentication\"=\"0\"\n"
-              "not a value line\n"
-              "\"User name\"=\"ADMIN \\\"X\\\"\"\n");
+    provision("software\\vantrel sistemas\\vantrelpos", "; pre-filled for store 12\n"
+                                                        "\"Server\"=\"  LOJA12\\\\SQLEXPRESS  \"\r\n"
+                                                        "\"Windows authentication\"=\"0\"\n"
+                                                        "not a value line\n"
+                                                        "\"User name\"=\"ADMIN \\\"X\\\"\"\n");
     provision("software\\vantrel sistemas\\vantrelpos\\Caixa", "\"Responsável pelo caixa\"=\"Maria\"\n");
     EXPECT_EQ(reg.LoadRegistry("server"), "LOJA12\\SQLEXPRESS");
     EXPECT_EQ(reg.LoadRegistry("Windows authentication"), "0");
@@ -70,8 +64,7 @@ TEST_F(RegistryStore, ProvisionedValuesReadTrimmedInAnyLetterCase)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(RegistryStore, SavedValuesReadBackAsText)
-{
+TEST_F(RegistryStore, SavedValuesReadBackAsText) {
     struct Case {
         Value value;
         QString text;
@@ -96,8 +89,7 @@ TEST_F(RegistryStore, SavedValuesReadBackAsText)
     EXPECT_EQ(f.readAll(), QByteArray("; keep me\n\"Server\"=\"B\"\n\"Database\"=\"LOJA\"\n"));
 }
 
-TEST_F(RegistryStore, BadValuesFilesReadAsNoValues)
-{
+TEST_F(RegistryStore, BadValuesFilesReadAsNoValues) {
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(static_cast<char>((i * 131) % 256));
@@ -128,8 +120,7 @@ TEST_F(RegistryStore, BadValuesFilesReadAsNoValues)
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(RegistryStore, KeysThatCannotBeOpenedShowTheMessageOncePerCall)
-{
+TEST_F(RegistryStore, KeysThatCannotBeOpenedShowTheMessageOncePerCall) {
     const struct Case {
         const char* what;
         QString baseKey;
@@ -163,8 +154,7 @@ TEST_F(RegistryStore, KeysThatCannotBeOpenedShowTheMessageOncePerCall)
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
-TEST_F(RegistryStore, DeletingValuesAndKeys)
-{
+TEST_F(RegistryStore, DeletingValuesAndKeys) {
     ASSERT_TRUE(reg.SaveRegistry("Server", Value(QString("A"))));
     ASSERT_TRUE(reg.SaveRegistry("Caixa\\Nome", Value(QString("B"))));
     ASSERT_TRUE(reg.SaveRegistry("Lojas\\12\\Nome", Value(QString("C"))));
@@ -184,8 +174,7 @@ TEST_F(RegistryStore, DeletingValuesAndKeys)
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
-TEST_F(RegistryStore, FullPathsNameTheirRoot)
-{
+TEST_F(RegistryStore, FullPathsNameTheirRoot) {
     QDir().mkpath(dir.path() + "/HKEY_LOCAL_MACHINE/Software/Loja");
     QFile f(dir.path() + "/HKEY_LOCAL_MACHINE/Software/Loja/values.reg");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -204,8 +193,7 @@ TEST_F(RegistryStore, FullPathsNameTheirRoot)
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
-TEST(RegistryValuePath, SplitsAtTheLastBackslash)
-{
+TEST(RegistryValuePath, SplitsAtTheLastBackslash) {
     const struct Case {
         QString base, path, key, name;
     } cases[] = {

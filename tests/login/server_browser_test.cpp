@@ -9,15 +9,16 @@ using test::BrowserResponder;
 
 namespace {
 
-TEST(ServerBrowser, ParsesAnswers)
-{
+TEST(ServerBrowser, ParsesAnswers) {
     const auto r = &BrowserResponder::reply;
     const struct Case {
         const char* what;
         QByteArray datagram;
         QStringList names;
     } cases[] = {
-        {"default instance", r("ServerName;LOJA01;InstanceName;MSSQLSERVER;IsClustered;No;Version;11.0;tcp;1433;;"), {"LOJA01"}},
+        {"default instance",
+         r("ServerName;LOJA01;InstanceName;MSSQLSERVER;IsClustered;No;Version;11.0;tcp;1433;;"),
+         {"LOJA01"}},
         {"two instances",
          r("ServerName;LOJA01;InstanceName;SQLEXPRESS;IsClustered;No;Version;11.0;tcp;50123;;"
            "ServerName;LOJA01;InstanceName;VANTREL;IsClustered;No;Version;12.0;tcp;50124;;"),
@@ -32,15 +33,15 @@ TEST(ServerBrowser, ParsesAnswers)
     EXPECT_EQ(platform::browserRequest(), QByteArray(1, 0x02));
 }
 
-TEST(ServerBrowser, TargetsStayOnThisComputer)
-{
+TEST(ServerBrowser, TargetsStayOnThisComputer) {
     const QHostAddress lo(QHostAddress::LocalHost);
     const struct Case {
         QString setting;
         QList<BrowserTarget> targets;
     } cases[] = {
         {"127.0.0.1", {{lo, 1434}}},
-        {" 127.0.0.1:5000 ; 127.0.0.1:5000, [::1]:7", {{lo, 5000}, {QHostAddress(QHostAddress::LocalHostIPv6), 7}}},
+        {" 127.0.0.1:5000 ; 127.0.0.1:5000, [::1]:7",
+         {{lo, 5000}, {QHostAddress(QHostAddress::LocalHostIPv6), 7}}},
         {"127.0.0.2", {{QHostAddress("127.0.0.2"), 1434}}},
         {"10.0.0.1", {}},
         {"255.255.255.255", {}},
@@ -61,20 +62,22 @@ TEST(ServerBrowser, TargetsStayOnThisComputer)
     qunsetenv("AJUSTOR_SQLBROWSER_TARGETS");
 }
 
-TEST(ServerBrowser, CollectsAnswersFromTheLoopbackResponder)
-{
+TEST(ServerBrowser, CollectsAnswersFromTheLoopbackResponder) {
     BrowserResponder responder({
         BrowserResponder::reply("ServerName;LOJA01;InstanceName;MSSQLSERVER;tcp;1433;;"),
-        BrowserResponder::reply("ServerName;LOJA02;InstanceName;SQLEXPRESS;tcp;1;;ServerName;loja01;InstanceName;MSSQLSERVER;;"),
+        BrowserResponder::reply(
+            "ServerName;LOJA02;InstanceName;SQLEXPRESS;tcp;1;;ServerName;loja01;InstanceName;MSSQLSERVER;;"),
         QByteArray("garbage"),
     });
-    auto client = platform::makeBrowserProtocolClient({{{QHostAddress(QHostAddress::LocalHost), responder.port()}}, 500});
+    auto client = platform::makeBrowserProtocolClient(
+        {{{QHostAddress(QHostAddress::LocalHost), responder.port()}}, 500});
     EXPECT_EQ(client->listSqlServers(), (QStringList{"LOJA01", "LOJA02\\SQLEXPRESS"}));
     EXPECT_EQ(responder.requests(), 1);
 
     // Nobody listening: an empty list once the wait is over.
     BrowserResponder silent({});
-    auto quiet = platform::makeBrowserProtocolClient({{{QHostAddress(QHostAddress::LocalHost), silent.port()}}, 100});
+    auto quiet =
+        platform::makeBrowserProtocolClient({{{QHostAddress(QHostAddress::LocalHost), silent.port()}}, 100});
     EXPECT_EQ(quiet->listSqlServers(), QStringList());
 
     // Targets outside this computer are dropped even when put in by hand.

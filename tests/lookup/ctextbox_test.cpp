@@ -17,8 +17,7 @@ namespace {
 
 // A window with three boxes in tab order: first, box, next.
 struct Window {
-    Window()
-    {
+    Window() {
         form.resize(300, 200);
         for (ctextbox* b : {first, box, next, other})
             b->move(10, 10 + 30 * static_cast<int>(form.children().indexOf(b)));
@@ -30,8 +29,7 @@ struct Window {
             return acceptHook;
         };
     }
-    void build()
-    {
+    void build() {
         EXPECT_TRUE(form.build());
         form.show();
         QApplication::setActiveWindow(&form);
@@ -39,8 +37,7 @@ struct Window {
         QApplication::processEvents();
     }
     void tab(QWidget* from) { QTest::keyClick(from, Qt::Key_Tab); }
-    void enterBox()
-    {
+    void enterBox() {
         first->setFocus();
         tab(first);
         ASSERT_TRUE(box->hasFocus());
@@ -56,8 +53,7 @@ struct Window {
     bool acceptHook = true;
 };
 
-TEST(TextBoxLeave, HookRunsOnlyForChangedNonEmptyValues)
-{
+TEST(TextBoxLeave, HookRunsOnlyForChangedNonEmptyValues) {
     const struct Case {
         const char* what;
         QString start;
@@ -85,8 +81,7 @@ TEST(TextBoxLeave, HookRunsOnlyForChangedNonEmptyValues)
     }
 }
 
-TEST(TextBoxLeave, ARefusedValueIsCheckedAgainOnTheNextVisit)
-{
+TEST(TextBoxLeave, ARefusedValueIsCheckedAgainOnTheNextVisit) {
     Window w;
     w.build();
     w.enterBox();
@@ -114,8 +109,7 @@ TEST(TextBoxLeave, ARefusedValueIsCheckedAgainOnTheNextVisit)
     EXPECT_EQ(w.hookCalls, 3);
 }
 
-TEST(TextBoxPassword, PlaceholderAndTypingAnew)
-{
+TEST(TextBoxPassword, PlaceholderAndTypingAnew) {
     Window w;
     w.box->setPasswordMode(true);
     w.build();
@@ -170,8 +164,7 @@ struct ListDouble : ValidationListOpener {
     int opened = 0;
     QString cursorName;
     int currentAtOpen = -1;
-    std::optional<bool> open(QWidget*, ctextbox*, const QString& name) override
-    {
+    std::optional<bool> open(QWidget*, ctextbox*, const QString& name) override {
         ++opened;
         cursorName = name;
         Cursor* c = DataSession::active().find(name);
@@ -184,8 +177,7 @@ struct ListDouble : ValidationListOpener {
 
 class TextBoxLookup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.start());
         w.context.data = &data;
         data.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
@@ -198,18 +190,18 @@ protected:
         setValidationListOpener(&list);
         w.build();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setValidationListOpener(nullptr);
         data.CloseConnection();
     }
-    void answerRows(const QList<tds::Row>& rows)
-    {
-        server.addRule(tds::Rule::regex("From Clientes", tds::Reply{tds::ResultSet{
-            {{"Codigo", "varchar(10)"}, {"Nome", "varchar(30)"}, {"Ordem", "int"}, {"Marca", "bit"}}, rows}}));
+    void answerRows(const QList<tds::Row>& rows) {
+        server.addRule(tds::Rule::regex(
+            "From Clientes",
+            tds::Reply{tds::ResultSet{
+                {{"Codigo", "varchar(10)"}, {"Nome", "varchar(30)"}, {"Ordem", "int"}, {"Marca", "bit"}},
+                rows}}));
     }
-    QList<tds::Request> lookups() const
-    {
+    QList<tds::Request> lookups() const {
         QList<tds::Request> out;
         for (const tds::Request& r : server.requests())
             if (r.text.contains("Clientes"))
@@ -224,8 +216,7 @@ protected:
     ListDouble list;
 };
 
-TEST_F(TextBoxLookup, OneRowFillsTheNamedControlsAndTheTextIsAParameter)
-{
+TEST_F(TextBoxLookup, OneRowFillsTheNamedControlsAndTheTextIsAParameter) {
     answerRows({{"O'Brien", "Cliente Um", 0, false}});
     w.enterBox();
     QTest::keyClicks(w.box, " o'brien ");
@@ -253,8 +244,7 @@ TEST_F(TextBoxLookup, OneRowFillsTheNamedControlsAndTheTextIsAParameter)
     EXPECT_EQ(lookups().size(), 1);
 }
 
-TEST_F(TextBoxLookup, NoRowEmptiesTheBoxAndKeepsTheFocus)
-{
+TEST_F(TextBoxLookup, NoRowEmptiesTheBoxAndKeepsTheFocus) {
     answerRows({});
     w.enterBox();
     QTest::keyClicks(w.box, "99");
@@ -267,8 +257,7 @@ TEST_F(TextBoxLookup, NoRowEmptiesTheBoxAndKeepsTheFocus)
     EXPECT_EQ(w.hookCalls, 0);
 }
 
-TEST_F(TextBoxLookup, SeveralRowsOpenTheListAtTheMatchingRow)
-{
+TEST_F(TextBoxLookup, SeveralRowsOpenTheListAtTheMatchingRow) {
     answerRows({{"A1", "Primeiro", 0, false}, {"a2", "Segundo", 0, false}, {"A3", "Terceiro", 0, false}});
     list.pickRow = 2;
     w.enterBox();
@@ -297,8 +286,7 @@ TEST_F(TextBoxLookup, SeveralRowsOpenTheListAtTheMatchingRow)
     EXPECT_TRUE(w.box->hasFocus());
 }
 
-TEST_F(TextBoxLookup, ListRequestSearchesWithAWildcard)
-{
+TEST_F(TextBoxLookup, ListRequestSearchesWithAWildcard) {
     answerRows({{"A1", "Primeiro", 0, false}, {"A2", "Segundo", 0, false}});
     list.answer = false;
     // Unchanged box: every row of the template.
@@ -317,8 +305,7 @@ TEST_F(TextBoxLookup, ListRequestSearchesWithAWildcard)
     EXPECT_EQ(w.box->text(), "A");
 }
 
-TEST_F(TextBoxLookup, AFailingQueryKeepsTheFocusWithTheServersMessage)
-{
+TEST_F(TextBoxLookup, AFailingQueryKeepsTheFocusWithTheServersMessage) {
     tds::Error error;
     error.number = 208;
     error.message = "Invalid object name 'Clientes'.";
@@ -328,7 +315,8 @@ TEST_F(TextBoxLookup, AFailingQueryKeepsTheFocusWithTheServersMessage)
     w.tab(w.box);
     EXPECT_TRUE(w.box->hasFocus());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].message.startsWith(QString::fromUtf8("Erro montando o cursor de validação.")))
+    EXPECT_TRUE(
+        boxes.shown()[0].message.startsWith(QString::fromUtf8("Erro montando o cursor de validação.")))
         << boxes.shown()[0].message.toStdString();
     EXPECT_TRUE(boxes.shown()[0].message.contains("Invalid object name"));
 }
@@ -337,8 +325,7 @@ TEST_F(TextBoxLookup, AFailingQueryKeepsTheFocusWithTheServersMessage)
 
 namespace {
 
-TEST(TextBoxForm, StatusBindingAndStoredValue)
-{
+TEST(TextBoxForm, StatusBindingAndStoredValue) {
     // The form's Status: "P" disables, "L" forgets the remembered value.
     {
         Window w;

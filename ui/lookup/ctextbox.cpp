@@ -17,14 +17,12 @@ namespace {
 const char* const kValidCursor = "curValidTmp";
 const QColor kGrey(128, 128, 128);
 
-bool formFlag(const QWidget* form, const char* name)
-{
+bool formFlag(const QWidget* form, const char* name) {
     return form && form->property(name).isValid() && form->property(name).toBool();
 }
 
 // A key press that edits the text (a character, or a deletion).
-bool isEditingKey(const QKeyEvent* e)
-{
+bool isEditingKey(const QKeyEvent* e) {
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
@@ -35,18 +33,20 @@ bool isEditingKey(const QKeyEvent* e)
 
 } // namespace
 
-QString ctextbox::emptyPasswordPlaceholder() { return QStringLiteral("(em branco)"); }
-QString ctextbox::typedPasswordPlaceholder() { return QStringLiteral("(senha digitada)"); }
+QString ctextbox::emptyPasswordPlaceholder() {
+    return QStringLiteral("(em branco)");
+}
+QString ctextbox::typedPasswordPlaceholder() {
+    return QStringLiteral("(senha digitada)");
+}
 
 ctextbox::ctextbox(QWidget* parent, const QString& name)
-    : QLineEdit(parent), ccontrol(this, BusyGuard | Groups | ModeRule | AdvanceOnEnter)
-{
+    : QLineEdit(parent), ccontrol(this, BusyGuard | Groups | ModeRule | AdvanceOnEnter) {
     if (!name.isEmpty())
         setObjectName(name);
 }
 
-bool ctextbox::Init()
-{
+bool ctextbox::Init() {
     if (isInitialized())
         return true;
     // Groups first (the base), then the stored value, then password mode.
@@ -64,8 +64,7 @@ bool ctextbox::Init()
     return ok;
 }
 
-void ctextbox::showPlaceholder()
-{
+void ctextbox::showPlaceholder() {
     setEchoMode(QLineEdit::Normal);
     setFont(designedFont_);
     QPalette p = designedPalette_;
@@ -77,15 +76,13 @@ void ctextbox::showPlaceholder()
         setText(passwordValue_.isEmpty() ? emptyPasswordPlaceholder() : typedPasswordPlaceholder());
 }
 
-void ctextbox::setPasswordValue(const QString& password)
-{
+void ctextbox::setPasswordValue(const QString& password) {
     passwordValue_ = password;
     if (passwordMode_)
         showPlaceholder();
 }
 
-void ctextbox::startMaskedTyping()
-{
+void ctextbox::startMaskedTyping() {
     // A password is always typed anew: the box is emptied and the keystroke
     // that started the edit becomes its first character. The mask is the
     // style's password character (a font of this system has it), not a
@@ -97,22 +94,19 @@ void ctextbox::startMaskedTyping()
     clear();
 }
 
-void ctextbox::keyPressEvent(QKeyEvent* event)
-{
+void ctextbox::keyPressEvent(QKeyEvent* event) {
     if (passwordMode_ && !Digitou && hasFocus() && isEditingKey(event))
         startMaskedTyping();
     QLineEdit::keyPressEvent(event);
 }
 
-void ctextbox::changeEvent(QEvent* event)
-{
+void ctextbox::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (passwordMode_ && event->type() == QEvent::EnabledChange && !Digitou)
         showPlaceholder();
 }
 
-void ctextbox::setControlSource(const QString& source)
-{
+void ctextbox::setControlSource(const QString& source) {
     controlSource_ = source;
     const QString s = source.trimmed();
     if (s.count('.') != 1)
@@ -125,27 +119,23 @@ void ctextbox::setControlSource(const QString& source)
         setMaxLength(static_cast<int>(field.toText().size()));
 }
 
-Value ctextbox::value() const
-{
+Value ctextbox::value() const {
     if (null_)
         return Value();
     return Value(text());
 }
 
-void ctextbox::setValue(const Value& v)
-{
+void ctextbox::setValue(const Value& v) {
     null_ = v.isNull();
     setText(null_ ? nullText() : v.toText());
 }
 
-Value ctextbox::comparableValue() const
-{
+Value ctextbox::comparableValue() const {
     const Value v = value();
     return v.isText() ? Value(v.toText().trimmed()) : v;
 }
 
-bool ctextbox::When()
-{
+bool ctextbox::When() {
     if (isBusy())
         return false;
     if (passwordMode_)
@@ -159,26 +149,22 @@ bool ctextbox::When()
     return true;
 }
 
-void ctextbox::GotFocus()
-{
+void ctextbox::GotFocus() {
     if (!passwordMode_)
         selectAll();
     ccontrol::GotFocus();
 }
 
-void ctextbox::LostFocus()
-{
+void ctextbox::LostFocus() {
     Retorno = Value(true);
     ccontrol::LostFocus();
 }
 
-bool ctextbox::ProgrammerValid()
-{
+bool ctextbox::ProgrammerValid() {
     return on.ProgrammerValid ? on.ProgrammerValid() : true;
 }
 
-bool ctextbox::isUnchanged() const
-{
+bool ctextbox::isUnchanged() const {
     const Value v = value();
     if (v.isNull() || OldValue.isNull() || v.kind() != OldValue.kind())
         return false;
@@ -187,8 +173,7 @@ bool ctextbox::isUnchanged() const
     return v.toText().trimmed() == OldValue.toText().trimmed();
 }
 
-Value ctextbox::passwordLeave()
-{
+Value ctextbox::passwordLeave() {
     const bool typed = Digitou;
     if (typed)
         passwordValue_ = text();
@@ -199,8 +184,7 @@ Value ctextbox::passwordLeave()
     return Value(1);
 }
 
-void ctextbox::clearShowObjects()
-{
+void ctextbox::clearShowObjects() {
     QWidget* container = parentWidget();
     if (!container)
         return;
@@ -219,8 +203,7 @@ void ctextbox::clearShowObjects()
     }
 }
 
-void ctextbox::fillShowObjects(const Cursor& cursor)
-{
+void ctextbox::fillShowObjects(const Cursor& cursor) {
     QStringList names;
     const QString list = QString(ShowObjects).remove(' ');
     for (const QString& n : list.split(';', Qt::SkipEmptyParts))
@@ -260,8 +243,7 @@ void ctextbox::fillShowObjects(const Cursor& cursor)
     }
 }
 
-QString ctextbox::BindParameters(const std::optional<QString>& templateText, bool bNoFilter, bool bAutoList)
-{
+QString ctextbox::BindParameters(const std::optional<QString>& templateText, bool bNoFilter, bool bAutoList) {
     StatementBuilderInput in;
     in.templateText = templateText;
     in.bNoFilter = bNoFilter;
@@ -278,8 +260,7 @@ QString ctextbox::BindParameters(const std::optional<QString>& templateText, boo
     return b.statement;
 }
 
-std::optional<Value> ctextbox::validationLookup()
-{
+std::optional<Value> ctextbox::validationLookup() {
     setText(text().trimmed());
     const QString statement = BindParameters(ValidSQLStatement, false, false);
     if (statement.isEmpty())
@@ -293,7 +274,8 @@ std::optional<Value> ctextbox::validationLookup()
     {
         // The searched text reaches the server only as a parameter.
         PublishScope scope{{QStringLiteral("varValue"), Value(lastSearchValue_)}};
-        ok = SQLSelect(statement, QString::fromLatin1(kValidCursor), QString::fromUtf8("Erro montando o cursor de validação."));
+        ok = SQLSelect(statement, QString::fromLatin1(kValidCursor),
+                       QString::fromUtf8("Erro montando o cursor de validação."));
     }
     if (!ok)
         return Value(false);
@@ -314,7 +296,8 @@ std::optional<Value> ctextbox::validationLookup()
         cursor->goTop();
         int match = cursor->currentRow();
         for (int row : cursor->visibleRows()) {
-            if (column < cursor->columnCount() && cursor->valueAt(row, column).toText().trimmed().toLower() == wanted) {
+            if (column < cursor->columnCount() &&
+                cursor->valueAt(row, column).toText().trimmed().toLower() == wanted) {
                 match = row;
                 break;
             }
@@ -324,7 +307,8 @@ std::optional<Value> ctextbox::validationLookup()
             session.select(previous);
         OldValue = Value(false);
         ValidationListOpener* opener = validationListOpener();
-        const std::optional<bool> confirmed = opener ? opener->open(form(), this, QString::fromLatin1(kValidCursor)) : std::nullopt;
+        const std::optional<bool> confirmed =
+            opener ? opener->open(form(), this, QString::fromLatin1(kValidCursor)) : std::nullopt;
         if (!confirmed.value_or(false)) {
             update();
             return Value(0);
@@ -338,8 +322,7 @@ std::optional<Value> ctextbox::validationLookup()
     return std::nullopt;
 }
 
-Value ctextbox::Valid()
-{
+Value ctextbox::Valid() {
     if (formFlag(form(), "Closing"))
         return Value(true);
     if (passwordMode_) {
@@ -383,8 +366,7 @@ Value ctextbox::Valid()
     return Retorno;
 }
 
-void ctextbox::listRequest()
-{
+void ctextbox::listRequest() {
     if (!TextBoxValid || passwordMode_ || !value().isText())
         return;
     ValueOrig = Value(text());
@@ -395,8 +377,7 @@ void ctextbox::listRequest()
     Valid();
 }
 
-bool ctextbox::SaveRetrieveValue(const QString& saveRetrieve)
-{
+bool ctextbox::SaveRetrieveValue(const QString& saveRetrieve) {
     if (saveRetrieve != QLatin1String("R"))
         return ccontrol::SaveRetrieveValue(saveRetrieve);
     Value v = comparableValue();
@@ -415,20 +396,17 @@ bool ctextbox::SaveRetrieveValue(const QString& saveRetrieve)
     return true;
 }
 
-void ctextbox::DblClick()
-{
+void ctextbox::DblClick() {
     ccontrol::DblClick();
     listRequest();
 }
 
-void ctextbox::RightClick()
-{
+void ctextbox::RightClick() {
     ccontrol::RightClick();
     listRequest();
 }
 
-void ctextbox::Refresh()
-{
+void ctextbox::Refresh() {
     const QWidget* f = form();
     if (f && f->property("Status").isValid() && f->property("Status").toString() == QLatin1String("L"))
         OldValue = Value();

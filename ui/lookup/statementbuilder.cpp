@@ -6,8 +6,7 @@ namespace {
 
 // Inserts text right after the first occurrence of word (any letter case);
 // false when the word is absent.
-bool insertAfter(QString& s, const QString& word, const QString& text)
-{
+bool insertAfter(QString& s, const QString& word, const QString& text) {
     const qsizetype at = s.indexOf(word, 0, Qt::CaseInsensitive);
     if (at < 0)
         return false;
@@ -17,13 +16,13 @@ bool insertAfter(QString& s, const QString& word, const QString& text)
 
 } // namespace
 
-BoundStatement BindParameters(const StatementBuilderInput& in)
-{
+BoundStatement BindParameters(const StatementBuilderInput& in) {
     QString statement;
     if (in.templateText) {
         statement = *in.templateText;
     } else if (in.bAutoList) {
-        statement = !in.SQLStatement.isEmpty() && in.AutoListSQLStatement.isEmpty() ? in.SQLStatement : in.AutoListSQLStatement;
+        statement = !in.SQLStatement.isEmpty() && in.AutoListSQLStatement.isEmpty() ? in.SQLStatement
+                                                                                    : in.AutoListSQLStatement;
     } else {
         statement = !in.SQLStatement.isEmpty() ? in.SQLStatement : in.AutoListSQLStatement;
     }
@@ -40,7 +39,8 @@ BoundStatement BindParameters(const StatementBuilderInput& in)
 
     QString table;
     QString column;
-    const QString tableColumn = (!in.AutoListTabelaColuna.isEmpty() ? in.AutoListTabelaColuna : in.controlSource).trimmed();
+    const QString tableColumn =
+        (!in.AutoListTabelaColuna.isEmpty() ? in.AutoListTabelaColuna : in.controlSource).trimmed();
     if (tableColumn.count('.') == 1) {
         table = tableColumn.section('.', 0, 0);
         column = tableColumn.section('.', 1, 1);
@@ -56,7 +56,8 @@ BoundStatement BindParameters(const StatementBuilderInput& in)
     }
 
     const QString comparison =
-        (out.varValue.contains('%') ? QStringLiteral(" Like ") : QStringLiteral(" = ")) + QLatin1String(SearchValueMarker);
+        (out.varValue.contains('%') ? QStringLiteral(" Like ") : QStringLiteral(" = ")) +
+        QLatin1String(SearchValueMarker);
     statement.replace('@', comparison);
     statement.replace('\r', ' ').replace('\n', ' ');
 
@@ -77,8 +78,8 @@ BoundStatement BindParameters(const StatementBuilderInput& in)
             insertAfter(statement, QStringLiteral("SELECT "), top);
     }
 
-    if (in.bAutoList && !statement.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) && !table.isEmpty()
-        && !column.isEmpty()) {
+    if (in.bAutoList && !statement.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) &&
+        !table.isEmpty() && !column.isEmpty()) {
         if (!statement.endsWith(' '))
             statement += ' ';
         statement += QStringLiteral("Order By ") + qualifier + column;

@@ -8,7 +8,11 @@ namespace {
 ValidationListOpener* g_opener = nullptr;
 }
 
-ValidationListOpener* validationListOpener() { return g_opener; }
-void setValidationListOpener(ValidationListOpener* opener) { g_opener = opener; }
+ValidationListOpener* validationListOpener() {
+    return g_opener;
+}
+void setValidationListOpener(ValidationListOpener* opener) {
+    g_opener = opener;
+}
 
 } // namespace ajustor
