@@ -13,6 +13,7 @@
 #include "login/logincombobox.h"
 #include "platform/registry.h"
 #include "platform/systeminfo.h"
+#include "shell/app/program.h"
 #include "shell/app/startup.h"
 #include "shell/app/winpropcheck.h"
 #include "shell/core/appcontext.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -55,18 +57,6 @@ public:
 
 private:
     QString root_;
-};
-
-struct MainWindowUnderStartup : StartupMainWindow {
-    explicit MainWindowUnderStartup(MainWindow* w) : window(w) {}
-    ~MainWindowUnderStartup() override {
-        if (window)
-            window->release();
-    }
-    bool isBuilt() const override { return window && window->isBuilt(); }
-    bool usesDatabase() const override { return window->usesDatabase(); }
-    bool initialize() override { return window->initialize(); }
-    QPointer<MainWindow> window;
 };
 
 clogin* openLoginDialog() {
@@ -151,18 +141,16 @@ protected:
         MainWindow::clearFileChoices();
     }
 
-    /// Start-up with the program's own pieces; login runs the given user actions.
+    /// Start-up with the program's own pieces (those main() runs); the
+    /// program type "IND" runs no event loop, so the test drives the windows.
     void makeStartup() {
-        StartupServices s;
-        s.buildMainWindow = [this](const QString& dir, const QString& type, bool useDatabase) {
-            window = new MainWindow(dir, type, useDatabase);
-            return std::make_unique<MainWindowUnderStartup>(window);
+        StartupServices s = programServices();
+        auto build = s.buildMainWindow;
+        s.buildMainWindow = [this, build](const QString& dir, const QString& type, bool useDatabase) {
+            auto handle = build(dir, type, useDatabase);
+            window = dynamic_cast<MainWindow*>(Ajustor());
+            return handle;
         };
-        s.showLogin = [this] {
-            return showLoginDialog(window, [this](QObject* dialog) { return window->Login(dialog); });
-        };
-        s.ensureWinProp = [] { return ensureWinPropTable(); };
-        s.quit = [] {};
         startup = std::make_unique<Startup>(s);
     }
     /// Runs the actions once the modal dialog is up; a dialog still open
@@ -272,6 +260,19 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
     clickButton(window, "cmdSair");
     EXPECT_EQ(Ajustor(), nullptr);
     EXPECT_FALSE(window->Data()->Connection.isOpen());
+
+    // No file the program wrote holds the password, in any encoding.
+    QDirIterator files(root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ++seen;
+        for (const QByteArray& form : {QByteArray("segredo"), QByteArray("s\0e\0g\0r\0e\0d\0o\0", 14)})
+            EXPECT_FALSE(bytes.contains(form)) << f.fileName().toStdString();
+    }
+    EXPECT_GE(seen, 2); // at least the registry values and the exported log
 }
 
 TEST_F(EndToEnd, LeavingTheLoginEndsWithoutTouchingTheDatabase) {
