@@ -41,7 +41,7 @@ QByteArray readFile(const QString& path) {
 void shoot(QWidget* w, const char* name) {
     const QString folder = ajustor::test::screenshotDir();
     if (!folder.isEmpty()) {
-        EXPECT_TRUE(ajustor::test::grabToPng(w, folder + "/" + name));
+        EXPECT_TRUE(ajustor::test::grabToPng(w, folder + "/compat/" + name));
     }
 }
 
