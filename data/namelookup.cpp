@@ -173,47 +173,6 @@ void setActiveWindowProvider(ActiveWindowProvider provider) {
     activeWindowProvider() = std::move(provider);
 }
 
-std::optional<Value> valueFromVariant(const QVariant& v) {
-    if (!v.isValid())
-        return std::nullopt;
-    if (v.metaType() == QMetaType::fromType<Value>())
-        return v.value<Value>();
-    if (v.isNull() && v.metaType().id() != QMetaType::QString)
-        return Value();
-    switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return Value(v.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return Value(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Value(v.toDouble());
-    case QMetaType::QString:
-        return Value(v.toString());
-    case QMetaType::QChar:
-        return Value(QString(v.toChar()));
-    case QMetaType::QDate:
-        return Value(v.toDate());
-    case QMetaType::QDateTime:
-        return Value(v.toDateTime());
-    case QMetaType::QByteArray:
-        return Value(v.toByteArray());
-    default:
-        break;
-    }
-    return std::nullopt;
-}
-
 PublishArrayScope::PublishArrayScope(const QString& name, const ValueList& elements, int columns)
     : name_(name), elements_(elements), columns_(qMax(1, columns)), outer_(innermostArray) {
     innermostArray = this;

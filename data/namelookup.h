@@ -5,6 +5,7 @@
 // ("thisform.txtCode.Value"). Names are not case-sensitive.
 
 #include "shell/core/value.h"
+#include "shell/core/valuevariant.h"
 
 #include <QObject>
 #include <functional>
@@ -23,9 +24,6 @@ void setActiveWindowProvider(ActiveWindowProvider provider);
 /// The value a name refers to; nullopt when it names nothing.
 std::optional<Value> lookupName(const QString& name, QObject* window = nullptr);
 
-/// Converts a Qt property value to the program's value; nullopt for kinds
-/// that have no value form (objects, lists).
-std::optional<Value> valueFromVariant(const QVariant& v);
 
 /// Publishes an array for the statements issued inside a scope, the way
 /// PublishScope publishes single values. Elements are 1-based: name[i] is

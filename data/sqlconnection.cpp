@@ -96,29 +96,23 @@ int SqlConnection::BeginTrans() {
 }
 
 bool SqlConnection::CommitTrans() {
-    Errors.clear();
-    QList<odbc::DiagRecord> records;
-    if (!inTransaction_)
-        return setErrors({{QStringLiteral("25000"), 0, QStringLiteral("Nenhuma transação está aberta.")}});
-    const bool ok = odbc_.endTransaction(true, records);
-    if (!ok)
-        setErrors(records);
-    // Back to autocommit only after the commit: switching first would
-    // make the driver roll the work back.
-    QList<odbc::DiagRecord> ignored;
-    odbc_.setAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON, ignored);
-    inTransaction_ = false;
-    return ok;
+    return endTransaction(true);
 }
 
 bool SqlConnection::RollbackTrans() {
+    return endTransaction(false);
+}
+
+bool SqlConnection::endTransaction(bool commit) {
     Errors.clear();
     QList<odbc::DiagRecord> records;
     if (!inTransaction_)
         return setErrors({{QStringLiteral("25000"), 0, QStringLiteral("Nenhuma transação está aberta.")}});
-    const bool ok = odbc_.endTransaction(false, records);
+    const bool ok = odbc_.endTransaction(commit, records);
     if (!ok)
         setErrors(records);
+    // Back to autocommit only after the commit or rollback: switching first
+    // would make the driver roll the work back.
     QList<odbc::DiagRecord> ignored;
     odbc_.setAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON, ignored);
     inTransaction_ = false;

@@ -64,6 +64,7 @@ public:
     odbc::Connection& odbc() { return odbc_; }
 
 private:
+    bool endTransaction(bool commit);
     bool setErrors(const QList<odbc::DiagRecord>& records);
     odbc::Connection odbc_;
     QString connectionString_;

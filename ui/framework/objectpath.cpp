@@ -63,52 +63,9 @@ QObject* findByObjectPath(const QString& path) {
 }
 
 Value variantToValue(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return Value(v.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return Value(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Value(v.toDouble());
-    case QMetaType::QString:
-        return Value(v.toString());
-    case QMetaType::QDate:
-        return Value(v.toDate());
-    case QMetaType::QDateTime:
-        return Value(v.toDateTime());
-    case QMetaType::QByteArray:
-        return Value(v.toByteArray());
-    default:
-        return v.isValid() && v.canConvert<QString>() ? Value(v.toString()) : Value();
-    }
-}
-
-QVariant valueToVariant(const Value& v) {
-    switch (v.kind()) {
-    case Value::Kind::Null:
-        return QVariant();
-    case Value::Kind::Logical:
-        return v.toBool();
-    case Value::Kind::Integer:
-        return v.toInt();
-    case Value::Kind::Number:
-    case Value::Kind::Currency:
-        return v.toDouble();
-    case Value::Kind::Date:
-        return v.toDate();
-    case Value::Kind::DateTime:
-        return v.toDateTime();
-    case Value::Kind::Bytes:
-        return v.toBytes();
-    default:
-        return v.toText();
-    }
+    if (const std::optional<Value> value = valueFromVariant(v))
+        return *value;
+    return v.isValid() && v.canConvert<QString>() ? Value(v.toString()) : Value();
 }
 
 bool isFormBusy(const QObject* control) {

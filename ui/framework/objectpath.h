@@ -2,6 +2,7 @@
 // Object paths and property values of windows and controls.
 
 #include "shell/core/value.h"
+#include "shell/core/valuevariant.h"
 
 #include <QVariant>
 
@@ -22,8 +23,8 @@ QWidget* formOf(const QObject* object);
 /// top-level widgets; nullptr when none.
 QObject* findByObjectPath(const QString& path);
 
+/// A property value as a value; kinds without a value form read as their text.
 Value variantToValue(const QVariant& v);
-QVariant valueToVariant(const Value& v);
 
 /// A window's busy flag: its Processando property, when it has one, is true.
 bool isFormBusy(const QObject* control);
