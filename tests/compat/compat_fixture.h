@@ -17,6 +17,13 @@
 
 namespace ajustor::test {
 
+/// The failure-table query exactly as the command must send it: its GROUP BY
+/// removes repeated rows and its ORDER BY sorts them, on the server.
+inline const QString kFailureQuery =
+    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group "
+    "by "
+    "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
+
 /// Folders in a temporary directory; pauses are recorded, not slept.
 class FakeSystem : public platform::SystemInfo {
 public:

@@ -13,15 +13,10 @@
 using namespace ajustor;
 using namespace ajustor::tds;
 using ajustor::test::CompatTds;
+using ajustor::test::kFailureQuery;
 
 namespace {
 
-// The failure-table query exactly as the command must send it: its GROUP BY
-// removes repeated rows and its ORDER BY sorts them, on the server.
-const QString kFailureQuery =
-    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group "
-    "by "
-    "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
 const QString kConfirm = "Deseja Compatibilizar o Banco de Dados ?";
 const QString kFailed = "Falha ao compatibilizar o banco de dados !";
 const QString kDone = "Compatibilização do banco de dados efetuada com sucesso !";

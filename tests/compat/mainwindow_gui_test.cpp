@@ -25,13 +25,10 @@
 using namespace ajustor;
 using namespace ajustor::tds;
 using ajustor::test::CompatTds;
+using ajustor::test::kFailureQuery;
 
 namespace {
 
-const QString kFailureQuery =
-    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros group "
-    "by "
-    "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
