@@ -14,6 +14,10 @@ namespace ajustor::platform {
 bool readProfileString(const QString& section, const QString& key, const QString& defaultValue,
                        QString& result, const QString& filePath, QString* error = nullptr);
 
+/// False (with `error`) for an entry the format cannot hold: a line break in
+/// the key or the value, or "=" in the key.
+bool isStorableEntry(const QString& key, const QString& value, QString* error = nullptr);
+
 /// Writes a key, creating the file when needed; the file is replaced
 /// atomically. False (with `error`) when the file cannot be read, parsed or
 /// written, or when the value holds a line break (the format has no escape).

@@ -37,12 +37,8 @@ bool readProfileString(const QString& section, const QString& key, const QString
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error) {
-    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
-        key.contains('=')) {
-        if (error)
-            *error = QStringLiteral("line break or '=' in an initialization-file entry");
+    if (!isStorableEntry(key, value, error))
         return false;
-    }
     auto doc = loadDocument(filePath, error);
     if (!doc)
         return false;

@@ -54,12 +54,8 @@ bool readProfileString(const QString& section, const QString& key, const QString
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error) {
-    if (value.contains('\n') || value.contains('\r') || key.contains('\n') || key.contains('\r') ||
-        key.contains('=')) {
-        if (error)
-            *error = QStringLiteral("line break or '=' in an initialization-file entry");
+    if (!isStorableEntry(key, value, error))
         return false;
-    }
     if (!WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(), wide(value).c_str(),
                                     wide(filePath).c_str())) {
         if (error)
