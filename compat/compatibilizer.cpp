@@ -3,8 +3,8 @@
 #include "compatbatch.h"
 #include "data/sqlexec.h"
 #include "platform/systeminfo.h"
-#include "shell/core/cursor.h"
-#include "shell/core/msgbox.h"
+#include "core/cursor.h"
+#include "core/msgbox.h"
 #include "ui/messages/progress.h"
 
 namespace ajustor {

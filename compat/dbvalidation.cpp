@@ -2,8 +2,8 @@
 
 #include "compatibilizer.h"
 #include "data/sqlexec.h"
-#include "shell/core/cursor.h"
-#include "shell/core/msgbox.h"
+#include "core/cursor.h"
+#include "core/msgbox.h"
 #include "ui/messages/progress.h"
 
 namespace ajustor {

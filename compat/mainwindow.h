@@ -5,7 +5,7 @@
 // database, runs the compatibilize command, lists the failed objects and
 // exports the problem log.
 
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 #include "ui/framework/cform.h"
 #include "ui/messages/cwindowsnew.h"
 

@@ -1,6 +1,6 @@
 #include "problemlistmodel.h"
 
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 namespace ajustor {
 

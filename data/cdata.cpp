@@ -3,9 +3,9 @@
 #include "connectionstring.h"
 #include "csqlcommand.h"
 #include "platform/systeminfo.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/stringbuffer.h"
+#include "core/appcontext.h"
+#include "core/msgbox.h"
+#include "core/stringbuffer.h"
 
 #include <cstdio>
 #include <cstdlib>

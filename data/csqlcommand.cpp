@@ -4,9 +4,9 @@
 #include "markerscan.h"
 #include "namelookup.h"
 #include "resultfill.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/cursor.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/cursor.h"
+#include "core/msgbox.h"
 
 #include <QUuid>
 #include <atomic>

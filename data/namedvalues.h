@@ -2,7 +2,7 @@
 // An object with named values (any letter case), such as the output values
 // of the last statement.
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <QList>
 #include <QString>

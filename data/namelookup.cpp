@@ -2,9 +2,9 @@
 
 #include "cdata.h"
 #include "csqlcommand.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/globalnames.h"
-#include "shell/core/published.h"
+#include "core/appcontext.h"
+#include "core/globalnames.h"
+#include "core/published.h"
 
 #include <QMetaProperty>
 #include <QRegularExpression>

@@ -4,8 +4,8 @@
 // published window, array elements ("name[1,2]") and current-window paths
 // ("thisform.txtCode.Value"). Names are not case-sensitive.
 
-#include "shell/core/value.h"
-#include "shell/core/valuevariant.h"
+#include "core/value.h"
+#include "core/valuevariant.h"
 
 #include <QObject>
 #include <functional>

@@ -3,7 +3,7 @@
 // typed client parameters (ADO-style type, size and direction codes) that
 // are bound to the driver.
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <QList>
 #include <QString>

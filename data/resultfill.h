@@ -2,7 +2,7 @@
 // Filling a local cursor from the current row set of a statement.
 
 #include "odbc.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include <QList>
 #include <memory>

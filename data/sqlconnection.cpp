@@ -1,7 +1,7 @@
 #include "sqlconnection.h"
 
 #include "connectionstring.h"
-#include "shell/core/stringbuffer.h"
+#include "core/stringbuffer.h"
 
 namespace ajustor {
 

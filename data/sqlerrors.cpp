@@ -1,6 +1,6 @@
 #include "sqlerrors.h"
 
-#include "shell/core/formattext.h"
+#include "core/formattext.h"
 
 #include <cstdlib>
 

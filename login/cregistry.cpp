@@ -1,8 +1,8 @@
 #include "cregistry.h"
 
 #include "platform/registry.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/msgbox.h"
 
 namespace ajustor {
 

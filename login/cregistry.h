@@ -3,7 +3,7 @@
 // strRegistryKey in the current user's part of the registry. Keeps no state:
 // every call opens the key, does its work and closes it again.
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <QObject>
 #include <QString>

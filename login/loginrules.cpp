@@ -1,6 +1,6 @@
 #include "loginrules.h"
 
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 
 namespace ajustor {
 

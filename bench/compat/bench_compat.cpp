@@ -5,7 +5,7 @@
 // ratio should stay near 5.
 #include "compat/compatibilizer.h"
 #include "compat/logexport.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Cost of one property save (what a window pays on every resize and move)
 // against the bare minimum of the same work: reading the window's file and
 // replacing it atomically with bytes of the same size.
-#include "shell/core/appcontext.h"
-#include "shell/core/msgbox.h"
-#include "shell/properties/propertystore.h"
+#include "core/appcontext.h"
+#include "core/msgbox.h"
+#include "properties/propertystore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "data/cdata.h"
 #include "data/odbc.h"
 #include "data/sqlexec.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/cursor.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/cursor.h"
+#include "core/msgbox.h"
 #include "tests/tds/tds_test_server.h"
 
 #include <QCoreApplication>

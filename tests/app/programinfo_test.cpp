@@ -1,4 +1,4 @@
-#include "shell/app/programinfo.h"
+#include "app/programinfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "shell/app/startup.h"
-#include "shell/core/appcontext.h"
+#include "app/startup.h"
+#include "core/appcontext.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

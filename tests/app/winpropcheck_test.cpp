@@ -1,6 +1,6 @@
 // Start-up's check of the WinProp table against the scripted server.
-#include "shell/app/winpropcheck.h"
-#include "shell/properties/winprop.h"
+#include "app/winpropcheck.h"
+#include "properties/winprop.h"
 #include "tests/data/tds_fixture.h"
 #include "tests/support/qt_printers.h"
 

@@ -4,7 +4,7 @@
 
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 #include "ui/messages/cprogressdialognew.h"
 #include "ui/messages/cwindowsnew.h"
 

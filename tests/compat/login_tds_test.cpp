@@ -2,7 +2,7 @@
 #include "compat_fixture.h"
 
 #include "compat/loginvalues.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include <QLabel>
 

@@ -5,7 +5,7 @@
 
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 #include "tests/support/grab.h"
 #include "ui/framework/cbuttonimage.h"
 #include "ui/framework/hyperlinklabel.h"

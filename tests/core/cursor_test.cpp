@@ -1,4 +1,4 @@
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>

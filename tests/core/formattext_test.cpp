@@ -1,4 +1,4 @@
-#include "shell/core/formattext.h"
+#include "core/formattext.h"
 
 #include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "shell/core/formregistry.h"
-#include "shell/core/globalnames.h"
+#include "core/formregistry.h"
+#include "core/globalnames.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_context.h"

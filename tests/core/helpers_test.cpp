@@ -1,5 +1,5 @@
-#include "shell/core/helpers.h"
-#include "shell/core/formattext.h"
+#include "core/helpers.h"
+#include "core/formattext.h"
 #include "tests/support/msgbox_recorder.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/core/msgbox.h"
+#include "core/msgbox.h"
 #include "tests/support/msgbox_recorder.h"
 
 #include "tests/support/qt_printers.h"

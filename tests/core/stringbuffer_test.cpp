@@ -1,4 +1,4 @@
-#include "shell/core/stringbuffer.h"
+#include "core/stringbuffer.h"
 
 #include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Markers as typed parameters on the wire, and output values coming back.
 #include "tds_fixture.h"
 
-#include "shell/core/published.h"
+#include "core/published.h"
 
 using namespace ajustor;
 using namespace ajustor::tds;

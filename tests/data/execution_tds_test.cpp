@@ -2,7 +2,7 @@
 #include "tds_fixture.h"
 
 #include "data/csqlcommand.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include <ctime>
 

@@ -2,8 +2,8 @@
 #include "data/cdata.h"
 #include "data/csqlcommand.h"
 #include "data/namelookup.h"
-#include "shell/core/globalnames.h"
-#include "shell/core/published.h"
+#include "core/globalnames.h"
+#include "core/published.h"
 #include "tests/support/test_context.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 // Parameter descriptions and the typed client parameters made from markers.
 #include "data/csqlcommand.h"
 #include "data/parameters.h"
-#include "shell/core/published.h"
+#include "core/published.h"
 
 #include <gtest/gtest.h>
 

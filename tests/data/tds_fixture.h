@@ -3,7 +3,7 @@
 // message box and a test context.
 #include "data/cdata.h"
 #include "data/sqlexec.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/test_context.h"
 #include "tests/tds/tds_test_server.h"

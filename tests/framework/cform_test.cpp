@@ -1,7 +1,7 @@
 #include "formfixture.h"
 
-#include "shell/core/globalnames.h"
-#include "shell/properties/propertystore.h"
+#include "core/globalnames.h"
+#include "properties/propertystore.h"
 #include "ui/framework/ccheckbox.h"
 #include "ui/framework/ccommandbutton.h"
 #include "ui/framework/cedit.h"

@@ -1,8 +1,8 @@
 // The basic controls' own behaviour and their shared conventions.
 #include "formfixture.h"
 
-#include "shell/core/cursor.h"
-#include "shell/properties/propertystore.h"
+#include "core/cursor.h"
+#include "properties/propertystore.h"
 #include "ui/framework/cbuttonimage.h"
 #include "ui/framework/ccheckbox.h"
 #include "ui/framework/ccombobox.h"

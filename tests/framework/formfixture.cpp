@@ -1,6 +1,6 @@
 #include "formfixture.h"
 
-#include "shell/properties/propertystore.h"
+#include "properties/propertystore.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 // A test context, a recording message box and helpers to open windows and
 // read what they stored.
-#include "shell/core/value.h"
+#include "core/value.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/test_context.h"
 #include "ui/framework/cform.h"

@@ -1,8 +1,8 @@
 // One run of a program with one window: prints the geometry the window opened
 // with, then (when asked) resizes, moves or maximises it and closes it.
 // Usage: framework_geometry_probe <appdata folder> [width height left top [max]]
-#include "shell/core/appcontext.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/msgbox.h"
 #include "ui/framework/cform.h"
 
 #include <QApplication>

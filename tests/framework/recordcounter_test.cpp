@@ -1,4 +1,4 @@
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 #include "ui/framework/recordcounter.h"
 
 #include <gtest/gtest.h>

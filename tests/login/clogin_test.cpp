@@ -5,7 +5,7 @@
 #include "login/clogin.h"
 #include "login/logincombobox.h"
 #include "platform/registry.h"
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 #include "tests/login/browser_responder.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/test_context.h"

@@ -1,5 +1,5 @@
 #include "login/loginrules.h"
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "login/clogin.h"
 #include "login/logincombobox.h"
 #include "platform/registry.h"
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 #include "tests/support/grab.h"
 #include "tests/support/test_context.h"
 #include "tests/tds/tds_test_server.h"

@@ -1,6 +1,6 @@
 #include "login/cregistry.h"
 #include "platform/registry.h"
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 #include "tests/support/msgbox_recorder.h"
 
 #include <QDir>

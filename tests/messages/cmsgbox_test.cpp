@@ -1,5 +1,5 @@
 #include "messages_fixture.h"
-#include "shell/core/msgbox.h"
+#include "core/msgbox.h"
 #include "ui/messages/cmsgbox.h"
 #include "ui/messages/msgboxstyle.h"
 

@@ -1,4 +1,4 @@
-#include "shell/properties/propertytext.h"
+#include "properties/propertytext.h"
 #include "valueprint.h"
 
 #include <gtest/gtest.h>

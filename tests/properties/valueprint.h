@@ -1,6 +1,6 @@
 #pragma once
 // Readable values in test failure messages.
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <ostream>
 

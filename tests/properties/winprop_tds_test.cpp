@@ -1,8 +1,8 @@
 // The WinProp store against the scripted server: what is sent, and how the
 // server's answers come back.
-#include "shell/core/formattext.h"
-#include "shell/properties/propertystore.h"
-#include "shell/properties/winprop.h"
+#include "core/formattext.h"
+#include "properties/propertystore.h"
+#include "properties/winprop.h"
 #include "tests/data/tds_fixture.h"
 #include "valueprint.h"
 

@@ -3,7 +3,7 @@
 // connection manager with the main window as the application context.
 #include "compat/mainwindow.h"
 #include "platform/systeminfo.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 #include "tests/support/msgbox_recorder.h"
 
 #include <QStringList>

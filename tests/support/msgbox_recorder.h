@@ -1,6 +1,6 @@
 #pragma once
 // Records every MsgBox request and answers from a queue (default: OK/first button).
-#include "shell/core/msgbox.h"
+#include "core/msgbox.h"
 
 #include <deque>
 #include <vector>

@@ -2,7 +2,7 @@
 // An application context for tests that need one but not the main window.
 // Folders point into a fresh temporary directory; it installs itself as
 // Ajustor() and removes itself when destroyed.
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 
 #include <QTemporaryDir>
 

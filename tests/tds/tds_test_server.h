@@ -4,7 +4,7 @@
 // comes from a rule that matches the incoming request, or the default reply.
 // Every request is recorded so a test can assert what the client sent.
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "cform.h"
 #include "objectpath.h"
 #include "recordcounter.h"
-#include "shell/core/cursor.h"
-#include "shell/properties/propertystore.h"
+#include "core/cursor.h"
+#include "properties/propertystore.h"
 
 #include <QCoreApplication>
 #include <QLabel>

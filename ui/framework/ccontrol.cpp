@@ -1,7 +1,7 @@
 #include "ccontrol.h"
 
 #include "objectpath.h"
-#include "shell/properties/propertystore.h"
+#include "properties/propertystore.h"
 
 #include <QApplication>
 #include <QFocusEvent>

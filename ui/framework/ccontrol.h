@@ -24,7 +24,7 @@
 // HabilitaDesabilita, HabilitaDesabilitaInvertido) are dynamic properties of
 // the widget.
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <QPointer>
 #include <QWidget>

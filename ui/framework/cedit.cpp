@@ -1,7 +1,7 @@
 #include "cedit.h"
 
 #include "cform.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 namespace ajustor {
 

@@ -3,9 +3,9 @@
 #include "ccontrol.h"
 #include "monitorplacement.h"
 #include "objectpath.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/globalnames.h"
-#include "shell/properties/propertystore.h"
+#include "core/appcontext.h"
+#include "core/globalnames.h"
+#include "properties/propertystore.h"
 
 #include <QAbstractItemView>
 #include <QEventLoop>

@@ -8,8 +8,8 @@
 // initialize(); from then on every resize and move is stored.
 
 #include "controlgroups.h"
-#include "shell/core/cursor.h"
-#include "shell/core/value.h"
+#include "core/cursor.h"
+#include "core/value.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -2,7 +2,7 @@
 
 #include "colors.h"
 #include "objectpath.h"
-#include "shell/core/helpers.h"
+#include "core/helpers.h"
 
 namespace ajustor {
 

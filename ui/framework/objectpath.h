@@ -1,8 +1,8 @@
 #pragma once
 // Object paths and property values of windows and controls.
 
-#include "shell/core/value.h"
-#include "shell/core/valuevariant.h"
+#include "core/value.h"
+#include "core/valuevariant.h"
 
 #include <QVariant>
 

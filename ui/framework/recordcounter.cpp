@@ -1,6 +1,6 @@
 #include "recordcounter.h"
 
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include <cmath>
 

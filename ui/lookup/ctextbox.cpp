@@ -1,10 +1,10 @@
 #include "ctextbox.h"
 
 #include "data/sqlexec.h"
-#include "shell/core/cursor.h"
-#include "shell/core/msgbox.h"
-#include "shell/core/published.h"
-#include "shell/properties/propertystore.h"
+#include "core/cursor.h"
+#include "core/msgbox.h"
+#include "core/published.h"
+#include "properties/propertystore.h"
 #include "ui/framework/objectpath.h"
 #include "validationlist.h"
 

@@ -2,8 +2,8 @@
 
 #include "msgboxcopytext.h"
 #include "msgboxstyle.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "cprogressdialognew.h"
 
 #include "ceditboxcontrol.h"
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 
 #include <QEvent>
 #include <QLabel>

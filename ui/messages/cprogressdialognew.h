@@ -4,7 +4,7 @@
 // shown by the Title label.
 
 #include "progresssteps.h"
-#include "shell/core/cursor.h"
+#include "core/cursor.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "ceditboxcontrol.h"
 #include "cprogressdialognew.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/globalnames.h"
+#include "core/appcontext.h"
+#include "core/globalnames.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "msgboxcopytext.h"
 
 #include "msgboxstyle.h"
-#include "shell/core/formattext.h"
+#include "core/formattext.h"
 
 namespace ajustor {
 

@@ -1,8 +1,8 @@
 #include "msgboxwindow.h"
 
 #include "cmsgbox.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/msgbox.h"
 #include "systemmsgbox.h"
 
 namespace ajustor {

@@ -1,6 +1,6 @@
 #include "progress.h"
 
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 
 namespace ajustor {
 

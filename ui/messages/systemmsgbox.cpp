@@ -1,7 +1,7 @@
 #include "systemmsgbox.h"
 
 #include "msgboxstyle.h"
-#include "shell/core/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -2,9 +2,9 @@
 
 #include "inipropertyfile.h"
 #include "propertytext.h"
-#include "shell/core/appcontext.h"
-#include "shell/core/helpers.h"
-#include "shell/core/msgbox.h"
+#include "core/appcontext.h"
+#include "core/helpers.h"
+#include "core/msgbox.h"
 #include "winproptable.h"
 #include "xmlpropertyfile.h"
 

@@ -3,7 +3,7 @@
 // name, in an initialization file, an XML file or the WinProp table, chosen by
 // a property-type code (see propertytext.h for the codes and conversions).
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include "data/sqlexec.h"
 #include "propertytext.h"
-#include "shell/core/cursor.h"
-#include "shell/core/published.h"
+#include "core/cursor.h"
+#include "core/published.h"
 #include "winprop.h"
 
 namespace ajustor {

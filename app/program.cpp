@@ -2,8 +2,8 @@
 
 #include "compat/mainwindow.h"
 #include "login/clogin.h"
-#include "shell/app/winpropcheck.h"
-#include "shell/core/appcontext.h"
+#include "app/winpropcheck.h"
+#include "core/appcontext.h"
 #include "ui/messages/msgboxwindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "programinfo.h"
-#include "shell/core/appcontext.h"
+#include "core/appcontext.h"
 
 #include <QLocale>
 

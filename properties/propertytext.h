@@ -2,7 +2,7 @@
 // How the property store turns values into stored text and back, which store
 // a property-type code names, and the texts of its messages.
 
-#include "shell/core/value.h"
+#include "core/value.h"
 
 namespace ajustor {
 

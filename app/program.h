@@ -3,7 +3,7 @@
 // WinProp check, event loop and quit. main() runs them; the end-to-end test
 // drives the same ones.
 
-#include "shell/app/startup.h"
+#include "app/startup.h"
 
 namespace ajustor {
 

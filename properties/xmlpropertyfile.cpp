@@ -1,8 +1,8 @@
 #include "xmlpropertyfile.h"
 
 #include "propertytext.h"
-#include "shell/core/helpers.h"
-#include "shell/core/msgbox.h"
+#include "core/helpers.h"
+#include "core/msgbox.h"
 
 #include <QFile>
 #include <QSaveFile>

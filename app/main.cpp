@@ -1,5 +1,5 @@
 // Ajustor's entry point.
-#include "shell/app/program.h"
+#include "app/program.h"
 
 #include <QApplication>
 

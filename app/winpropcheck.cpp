@@ -1,8 +1,8 @@
 #include "winpropcheck.h"
 
 #include "data/sqlexec.h"
-#include "shell/core/cursor.h"
-#include "shell/properties/winprop.h"
+#include "core/cursor.h"
+#include "properties/winprop.h"
 
 namespace ajustor {
 

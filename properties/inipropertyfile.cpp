@@ -2,7 +2,7 @@
 
 #include "platform/inifile.h"
 #include "propertytext.h"
-#include "shell/core/helpers.h"
+#include "core/helpers.h"
 
 namespace ajustor {
 
