@@ -9,19 +9,52 @@
 -- the database's code page would re-create them without the characters the
 -- code page lacks.
 
+-- What the batch relies on is set here, not inherited from the connection:
+-- row counts on (they keep the closing errors from the client), cursors kept
+-- across the commit, new columns nullable unless declared otherwise.
 set xact_abort off;
+set nocount off;
+set cursor_close_on_commit off;
+set ansi_null_dflt_on on;
 
-declare @ErrMsg nvarchar(4000), @ErrSeverity int, @ErrState int;
+declare @ErrMsg nvarchar(4000), @ErrSeverity int, @ErrState int, @rc int, @trancount int;
 declare @Versao varchar(50), @intVersao int;
 declare @obj_id int, @new_obj_id int, @parent_id int, @ordem int;
 declare @sch_name sysname, @obj_name sysname, @parent_name sysname, @owner_name sysname;
+declare @parent_type char(2), @level1type varchar(128);
 declare @prop_name sysname, @param_name sysname;
 declare @prop_class tinyint, @prop_value sql_variant;
 declare @trigger_order varchar(10), @trigger_event nvarchar(60);
 declare @obj_type char(2), @is_disabled bit, @uses_ansi_nulls bit, @uses_quoted_identifier bit;
 declare @qualified_name nvarchar(776);
 declare @stmt nvarchar(max), @definition nvarchar(max), @newdefinition nvarchar(max), @wrapper nvarchar(max);
-declare @seq int, @mismatches int, @transaction_lost bit;
+declare @seq int, @mismatches int, @transaction_lost bit, @name_check_failed bit;
+declare @is_signed bit, @has_signatures bit, @signature_check nvarchar(300);
+declare @interrompida varchar(1000), @assinado varchar(1000);
+
+-- The failure table's columns are sysname, which is never null: rows about
+-- the run rather than an object carry blank names.
+set @interrompida = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
+set @assinado = 'Objeto assinado digitalmente: revalidá-lo ou recriá-lo apagaria a assinatura; ajuste-o manualmente.';
+
+-- The batch opens and ends its own transaction; inside a caller's, its
+-- rollbacks would undo the caller's work and its commit would not be final.
+set @trancount = @@trancount;
+if @trancount > 0
+begin
+    raiserror('A compatibilização não pode começar com uma transação aberta na conexão (@@TRANCOUNT = %d). Confirme ou desfaça essa transação e execute-a novamente.', 16, 1, @trancount);
+    return;
+end;
+if (@@options & 2) = 2
+begin
+    raiserror('A compatibilização não pode começar com IMPLICIT_TRANSACTIONS ativado na conexão. Desative-o (SET IMPLICIT_TRANSACTIONS OFF) e execute-a novamente.', 16, 1);
+    return;
+end;
+
+-- Re-validating or re-creating a signed module drops its signature. Servers
+-- without signatures have no sys.crypt_properties, so it is read dynamically.
+set @has_signatures = case when object_id(N'sys.crypt_properties') is not null then 1 else 0 end;
+set @signature_check = N'set @signed = case when exists (select * from sys.crypt_properties where class = 1 and major_id = @id) then 1 else 0 end;';
 
 -- The failure list of step 5: a table variable keeps its rows through the rollback.
 declare @CompProcErrSql2012 table (sch_name sysname null, obj_name sysname null, stmt varchar(max) null, msg varchar(1000) null);
@@ -31,28 +64,42 @@ declare @grants table (seq int identity(1, 1) primary key, stmt nvarchar(max));
 declare @props table (seq int identity(1, 1) primary key, prop_class tinyint, prop_name sysname, prop_value sql_variant null, param_name sysname null);
 declare @trigger_orders table (seq int identity(1, 1) primary key, trigger_order varchar(10), trigger_event nvarchar(60));
 
--- Step 1: the failure table, existing and empty.
-if object_id(N'dbo.CompProcErrSql2012', N'U') is not null
-begin
-    if not exists (select * from sys.partitions where object_id = object_id(N'dbo.CompProcErrSql2012') and rows > 0)
-        drop table dbo.CompProcErrSql2012;
-    else
-        truncate table dbo.CompProcErrSql2012;
-end;
-if object_id(N'dbo.CompProcErrSql2012', N'U') is null
-    create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000));
+-- Steps 1 and 2, and the mark of a run under way. An error here ends the
+-- batch with that error, before the first row count, so the client reports it.
+begin try
+    -- Step 1: the failure table, existing and empty.
+    if object_id(N'dbo.CompProcErrSql2012', N'U') is not null
+    begin
+        if not exists (select * from sys.partitions where object_id = object_id(N'dbo.CompProcErrSql2012') and rows > 0)
+            drop table dbo.CompProcErrSql2012;
+        else
+            truncate table dbo.CompProcErrSql2012;
+    end;
+    if object_id(N'dbo.CompProcErrSql2012', N'U') is null
+        create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000));
 
--- Step 2: the work table, always new.
-if object_id(N'dbo.TmpObjSql2012', N'U') is not null
-    drop table dbo.TmpObjSql2012;
-create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname null, obj_type char(2), is_disabled bit, msg varchar(1000));
+    -- Step 2: the work table, always new.
+    if object_id(N'dbo.TmpObjSql2012', N'U') is not null
+        drop table dbo.TmpObjSql2012;
+    create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname null, obj_type char(2), is_disabled bit, msg varchar(1000));
 
--- A run that ends before its outcome (an error the batch cannot catch, a lost
--- connection, any other error after the first row count, which the client
--- never sees) must not read as a success: this row stays in the failure table
--- until the batch reaches an outcome of its own.
-insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
-values (null, null, null, 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.');
+    -- A run that ends before its outcome (an error the batch cannot catch, a
+    -- lost connection, any other error after the first row count, which the
+    -- client never sees) must not read as a success: this row stays in the
+    -- failure table until the outcome is written, in the same transaction.
+    insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+    values (N'', N'', null, @interrompida);
+end try
+begin catch
+    select @ErrMsg = error_message(), @ErrSeverity = error_severity(), @ErrState = error_state();
+    if @@trancount > 0
+        rollback transaction;
+    -- Above 18 RAISERROR needs WITH LOG and sysadmin; the text must still get out.
+    if @ErrSeverity > 18
+        set @ErrSeverity = 18;
+    raiserror('%s', @ErrSeverity, @ErrState, @ErrMsg);
+    return;
+end catch;
 
 -- Step 3: version and selection. "9.00" gives 9, "10.50" 10, "11.0" 11.
 set @Versao = cast(serverproperty('ProductVersion') as varchar(50));
@@ -82,10 +129,17 @@ begin
     fetch next from curRevalidacao into @obj_id, @sch_name, @obj_name, @parent_name, @obj_type, @is_disabled;
     while @@fetch_status = 0
     begin
+        set @is_signed = 0;
+        if @has_signatures = 1
+            exec sys.sp_executesql @signature_check, N'@id int, @signed bit output', @id = @obj_id, @signed = @is_signed output;
         -- The name goes in as a parameter value, each part quoted as an identifier.
         set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);
         begin try
-            exec sys.sp_refreshsqlmodule @name = @qualified_name;
+            if @is_signed = 1
+                raiserror('%s', 16, 1, @assinado);
+            exec @rc = sys.sp_refreshsqlmodule @name = @qualified_name;
+            if @rc <> 0
+                raiserror('sp_refreshsqlmodule retornou %d.', 16, 1, @rc);
         end try
         begin catch
             set @ErrMsg = error_message();
@@ -105,16 +159,18 @@ end;
 
 -- Step 4: a procedure renamed after its creation still carries its old name
 -- in its text; re-creating it would bring the old name back. Names and texts
--- are squeezed alike, so blanks and brackets in a name are no mismatch.
+-- are squeezed alike, so blanks, brackets and double quotes in a name are no
+-- mismatch.
+set @name_check_failed = 0;
 begin try
     insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
     select w.sch_name, w.obj_name, m.definition, 'Nome do objeto diferente da definição'
     from sys.procedures p
     join dbo.TmpObjSql2012 w on w.obj_id = p.object_id
     join sys.sql_modules m on m.object_id = p.object_id
-    cross apply (select replace(replace(replace(replace(replace(replace(m.definition, ' ', ''), char(10), ''), char(13), ''), char(9), ''), ']', ''), '[', '') as texto,
-                        replace(replace(replace(replace(replace(replace(w.obj_name, ' ', ''), char(10), ''), char(13), ''), char(9), ''), ']', ''), '[', '') as nome,
-                        replace(replace(replace(replace(replace(replace(w.sch_name, ' ', ''), char(10), ''), char(13), ''), char(9), ''), ']', ''), '[', '') as esquema) as sq
+    cross apply (select replace(replace(replace(replace(replace(replace(replace(m.definition, ' ', ''), char(10), ''), char(13), ''), char(9), ''), ']', ''), '[', ''), '"', '') as texto,
+                        replace(replace(replace(replace(replace(replace(replace(w.obj_name, ' ', ''), char(10), ''), char(13), ''), char(9), ''), ']', ''), '[', ''), '"', '') as nome,
+                        replace(replace(replace(replace(replace(replace(replace(w.sch_name, ' ', ''), char(10), ''), char(13), ''), char(9), ''), ']', ''), '[', ''), '"', '') as esquema) as sq
     cross apply (select replace(replace(replace(substring(sq.texto, charindex('CREATEPROCEDURE', sq.texto), 8000), 'CREATEPROCEDURE', ''), 'CREATEPROC', ''), sq.esquema + '.', '') as trecho) as ck
     where p.is_ms_shipped = 0
       and m.definition like '%raiserror%'
@@ -125,280 +181,324 @@ begin try
         raiserror('Foram encontradas procedures com o nome diferente da definição! Verifique os erros na tabela dbo.CompProcErrSql2012', 16, 1);
 end try
 begin catch
+    -- The outcome is known now: the mismatches, or the error that stopped the
+    -- check; it is written and raised in step 6, and nothing is rewritten.
     select @ErrMsg = error_message(), @ErrSeverity = error_severity(), @ErrState = error_state();
+    set @name_check_failed = 1;
     if @@trancount > 0
         rollback transaction;
-    -- The outcome is known now: the mismatches, or the error that stopped the check.
-    delete from dbo.CompProcErrSql2012
-    where sch_name is null and obj_name is null and stmt is null
-      and msg = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
     if isnull(@mismatches, 0) = 0
-        insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
-        values (null, null, null, cast(left(N'Verificação dos nomes das procedures -- ' + @ErrMsg, 1000) as varchar(1000)));
-    -- Above 18 RAISERROR needs WITH LOG and sysadmin; the text must still get out.
-    if @ErrSeverity > 18
-        set @ErrSeverity = 18;
-    raiserror('%s', @ErrSeverity, @ErrState, @ErrMsg);
-    return;
+        insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+        values (N'', N'', null, cast(left(N'Verificação dos nomes das procedures -- ' + @ErrMsg, 1000) as varchar(1000)));
 end catch;
 
 -- Step 5: rewrite, drop and re-create inside one transaction. Triggers come
 -- first (ordem 0, in no particular order), then procedures in ascending order
 -- of name (ordem 1).
-if @@trancount > 0
-    rollback transaction;
 set @transaction_lost = 0;
-begin transaction;
-
-declare curObjetos cursor local forward_only static read_only for
-    select 0 as ordem, w.obj_id, w.sch_name, w.obj_name, w.parent_name, t.parent_id, o.type, w.is_disabled,
-           m.definition, isnull(m.uses_ansi_nulls, 1), isnull(m.uses_quoted_identifier, 1)
-    from dbo.TmpObjSql2012 w
-    join sys.objects o on o.object_id = w.obj_id
-    join sys.triggers t on t.object_id = w.obj_id
-    join sys.sql_modules m on m.object_id = w.obj_id
-    where w.obj_type = 'TR'
-    union all
-    select 1 as ordem, p.object_id, schema_name(p.schema_id) collate database_default, p.name collate database_default, null, null, p.type, 0,
-           m.definition, isnull(m.uses_ansi_nulls, 1), isnull(m.uses_quoted_identifier, 1)
-    from sys.procedures p
-    join sys.sql_modules m on m.object_id = p.object_id
-    where p.is_ms_shipped = 0
-      and exists (select * from dbo.TmpObjSql2012 w where w.obj_id = p.object_id)
-    order by ordem, obj_name;
-
-open curObjetos;
-fetch next from curObjetos into @ordem, @obj_id, @sch_name, @obj_name, @parent_name, @parent_id, @obj_type, @is_disabled,
-                                @definition, @uses_ansi_nulls, @uses_quoted_identifier;
-while @@fetch_status = 0
+if @name_check_failed = 0
 begin
-    -- No drop or create ever runs outside the transaction.
-    if @@trancount = 0 or xact_state() <> 1
-    begin
-        set @transaction_lost = 1;
-        break;
-    end;
-
-    set @newdefinition = @definition;
-    if @ordem = 0
-    begin
-        -- Trigger replacements, each on the result of the one before.
-        set @newdefinition = replace(@newdefinition, 'raiserror @errno @errmsg', 'raiserror (@errmsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror  30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30002 ''IMPOSSÍVEL REVERTER CONCILIAÇÃO, TITULO JÁ MOVIMENTO PELO BORDERO!''', 'raiserror (''IMPOSSÍVEL REVERTER CONCILIAÇÃO, TITULO JÁ MOVIMENTO PELO BORDERO!'', 16, 1)');
-    end
-    else
-    begin
-        -- Procedure replacements, each on the result of the one before.
-        set @newdefinition = replace(@newdefinition, 'raiserror @errno @errmsg', 'raiserror (@errmsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 @errmsg', 'raiserror (@errmsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR  30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30002 @msg_error', 'raiserror (@msg_error, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30002 @error_message', 'raiserror (@error_message, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30002 @mensagem_retorno', 'raiserror (@mensagem_retorno, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror @error_nr @message', 'raiserror (@message, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror @error_number @error_message', 'raiserror (@error_message, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR' + char(9) + '@ERRNO @ERRMSG', 'RAISERROR' + char(9) + '(@ERRMSG, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror   @ERRNO @ERRMSG', 'raiserror (@ERRMSG, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30000 @msg', 'raiserror (@msg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR @ERRO ''''', 'RAISERROR('''', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror  30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O parâmetro MOEDA_PADRAO não foi definido!!!''', 'RAISERROR (''O parâmetro MOEDA_PADRAO não foi definido!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O parâmetro RATEIO_CENTRO_CST_PADRAO não foi definido!!!''', 'RAISERROR (''O parâmetro RATEIO_CENTRO_CST_PADRAO não foi definido!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Há títulos já baixados na relação informada!!!''', 'RAISERROR (''Há títulos já baixados na relação informada!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Não foram encontrados cartões com saldo a receber!!!''', 'RAISERROR (''Não foram encontrados cartões com saldo a receber!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O total de créditos não bate com o total de débitos!!!''', 'RAISERROR (''O total de créditos não bate com o total de débitos!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial por lançamento.''', 'RAISERROR (''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial por lançamento.'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Não foram encontrados cheques com saldo a receber!!!''', 'RAISERROR (''Não foram encontrados cheques com saldo a receber!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Não existe conta padrão definida para o tipo de lançamento DCH. Verifique!!!''', 'RAISERROR (''Não existe conta padrão definida para o tipo de lançamento DCH. Verifique!!!'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR' + char(9) + '30002' + char(9) + '@ERRMSG', 'raiserror (@ERRMSG, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR' + char(9) + '30002' + char(9) + '@MSG_ERROR', 'RAISERROR' + char(9) + '(@MSG_ERROR, 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Erro ao incluir uma mensagem na tabela fila_msg''', 'RAISERROR (''Erro ao incluir uma mensagem na tabela fila_msg'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O estoque já foi ajustado por esse inventário.''', 'RAISERROR (''O estoque já foi ajustado por esse inventário.'', 16, 1)');
-        set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Inventário não encontrado.''', 'RAISERROR (''Inventário não encontrado.'',16,1)');
-        set @newdefinition = replace(@newdefinition, 'raiserror 30002 @errormessage', 'raiserror (@errormessage, 16, 1)');
-    end;
-
-    begin try
-        -- Dropping one number of a numbered procedure drops the whole group,
-        -- and only number 1 has a stored definition to re-create it from.
-        if @ordem = 1 and exists (select * from sys.numbered_procedures where object_id = @obj_id)
-            raiserror('Procedure numerada (com mais de um número) não pode ser recriada; ajuste-a manualmente.', 16, 1);
-
-        -- A trigger is re-created only when its text changed (compared byte
-        -- for byte, whatever the collation); a procedure always.
-        if @ordem = 1
-           or datalength(@newdefinition) <> datalength(@definition)
-           or @newdefinition collate Latin1_General_BIN2 <> @definition collate Latin1_General_BIN2
-        begin
-            set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);
-
-            delete from @grants;
-            delete from @props;
-            delete from @trigger_orders;
-
-            -- An explicit owner first: changing the owner drops the permissions.
-            select @owner_name = null;
-            select @owner_name = user_name(o.principal_id)
-            from sys.objects o
-            where o.object_id = @obj_id and o.principal_id is not null;
-            if @owner_name is not null
-                insert into @grants (stmt)
-                values (N'alter authorization on object::' + @qualified_name + N' to ' + quotename(@owner_name) + N';');
-
-            insert into @grants (stmt)
-            select case dp.state when 'D' then N'deny ' else N'grant ' end
-                   + dp.permission_name collate database_default
-                   + N' on object::' + @qualified_name
-                   + N' to ' + quotename(pr.name collate database_default)
-                   + case dp.state when 'W' then N' with grant option' else N'' end + N';'
-            from sys.database_permissions dp
-            join sys.database_principals pr on pr.principal_id = dp.grantee_principal_id
-            where dp.class = 1 and dp.major_id = @obj_id and dp.minor_id = 0 and dp.state in ('G', 'W', 'D')
-            order by dp.grantee_principal_id, dp.permission_name;
-
-            insert into @props (prop_class, prop_name, prop_value, param_name)
-            select ep.class, ep.name, ep.value, prm.name
-            from sys.extended_properties ep
-            left join sys.parameters prm on ep.class = 2 and prm.object_id = ep.major_id and prm.parameter_id = ep.minor_id
-            where ep.major_id = @obj_id and ((ep.class = 1 and ep.minor_id = 0) or ep.class = 2)
-            order by ep.class, ep.minor_id, ep.name;
-
-            if @ordem = 0
-                insert into @trigger_orders (trigger_order, trigger_event)
-                select case when te.is_first = 1 then 'First' else 'Last' end, te.type_desc collate database_default
-                from sys.trigger_events te
-                where te.object_id = @obj_id and (te.is_first = 1 or te.is_last = 1);
-
-            if @ordem = 0
-                set @stmt = N'drop trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';';
-            else
-                set @stmt = N'drop procedure ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';';
-            exec sys.sp_executesql @stmt;
-
-            -- The module is created under its own stored ANSI_NULLS and
-            -- QUOTED_IDENTIFIER. QUOTED_IDENTIFIER acts when a batch is parsed,
-            -- so the options are set in a wrapper that then runs the definition
-            -- as a batch of its own.
-            set @wrapper = N'set ansi_nulls ' + case when @uses_ansi_nulls = 1 then N'on' else N'off' end
-                         + N'; set quoted_identifier ' + case when @uses_quoted_identifier = 1 then N'on' else N'off' end
-                         + N'; exec sys.sp_executesql @definition;';
-            exec sys.sp_executesql @wrapper, N'@definition nvarchar(max)', @definition = @newdefinition;
-
-            -- The definition must have created this very object again: a text
-            -- renamed to another name, or unqualified while the object lives in
-            -- another schema, creates something else.
-            set @new_obj_id = null;
-            select @new_obj_id = o.object_id
-            from sys.objects o
-            where o.schema_id = schema_id(@sch_name)
-              and o.name collate database_default = @obj_name
-              and o.type = @obj_type
-              and (@ordem = 1 or o.parent_object_id = @parent_id);
-            if @new_obj_id is null
-                raiserror('A definição não recriou o objeto esperado (esquema, nome, tipo ou tabela diferente).', 16, 1);
-            if not exists (select * from sys.sql_modules m
-                           where m.object_id = @new_obj_id
-                             and m.uses_ansi_nulls = @uses_ansi_nulls
-                             and m.uses_quoted_identifier = @uses_quoted_identifier)
-                raiserror('O objeto recriado não manteve as opções ANSI_NULLS e QUOTED_IDENTIFIER originais.', 16, 1);
-
-            set @seq = 0;
-            while 1 = 1
-            begin
-                select top 1 @seq = seq, @stmt = stmt from @grants where seq > @seq order by seq;
-                if @@rowcount = 0
-                    break;
-                exec sys.sp_executesql @stmt;
-            end;
-
-            set @seq = 0;
-            while 1 = 1
-            begin
-                select top 1 @seq = seq, @prop_class = prop_class, @prop_name = prop_name, @prop_value = prop_value, @param_name = param_name
-                from @props where seq > @seq order by seq;
-                if @@rowcount = 0
-                    break;
-                if @ordem = 0
-                    exec sys.sp_addextendedproperty @name = @prop_name, @value = @prop_value,
-                         @level0type = N'SCHEMA', @level0name = @sch_name,
-                         @level1type = N'TABLE', @level1name = @parent_name,
-                         @level2type = N'TRIGGER', @level2name = @obj_name;
-                else if @prop_class = 1
-                    exec sys.sp_addextendedproperty @name = @prop_name, @value = @prop_value,
-                         @level0type = N'SCHEMA', @level0name = @sch_name,
-                         @level1type = N'PROCEDURE', @level1name = @obj_name;
-                else
-                    exec sys.sp_addextendedproperty @name = @prop_name, @value = @prop_value,
-                         @level0type = N'SCHEMA', @level0name = @sch_name,
-                         @level1type = N'PROCEDURE', @level1name = @obj_name,
-                         @level2type = N'PARAMETER', @level2name = @param_name;
-            end;
-
-            set @seq = 0;
-            while 1 = 1
-            begin
-                select top 1 @seq = seq, @trigger_order = trigger_order, @trigger_event = trigger_event
-                from @trigger_orders where seq > @seq order by seq;
-                if @@rowcount = 0
-                    break;
-                exec sys.sp_settriggerorder @triggername = @qualified_name, @order = @trigger_order, @stmttype = @trigger_event;
-            end;
-        end;
-
-        if @is_disabled = 1
-        begin
-            set @stmt = N'disable trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name)
-                      + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';';
-            exec sys.sp_executesql @stmt;
-        end;
-    end try
-    begin catch
-        set @ErrMsg = error_message();
-        -- A deadlock, an error that dooms the transaction or a trigger that
-        -- rolled it back: stop at once. A doomed transaction refuses even a
-        -- write to a table variable, so roll back before recording.
-        if xact_state() <> 1
-        begin
-            set @transaction_lost = 1;
-            if @@trancount > 0
-                rollback transaction;
-        end;
-        insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
-        values (@sch_name, @obj_name, @newdefinition, cast(left(@obj_name + N' -- ' + @ErrMsg, 1000) as varchar(1000)));
-    end catch;
-
-    if @transaction_lost = 1
-        break;
-
-    fetch next from curObjetos into @ordem, @obj_id, @sch_name, @obj_name, @parent_name, @parent_id, @obj_type, @is_disabled,
-                                    @definition, @uses_ansi_nulls, @uses_quoted_identifier;
-end;
-close curObjetos;
-deallocate curObjetos;
-
--- Step 6: the outcome.
-if @transaction_lost = 1 or xact_state() <> 1 or exists (select * from @CompProcErrSql2012)
-begin
-    if xact_state() <> 1
-        set @transaction_lost = 1;
+    -- A failed re-validation may have left its transaction open.
     if @@trancount > 0
         rollback transaction;
-    delete from dbo.CompProcErrSql2012
-    where sch_name is null and obj_name is null and stmt is null
-      and msg = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
+    begin transaction;
+
+    declare curObjetos cursor local forward_only static read_only for
+        select 0 as ordem, w.obj_id, w.sch_name, w.obj_name, w.parent_name, t.parent_id, po.type, o.type, w.is_disabled,
+               m.definition, isnull(m.uses_ansi_nulls, 1), isnull(m.uses_quoted_identifier, 1)
+        from dbo.TmpObjSql2012 w
+        join sys.objects o on o.object_id = w.obj_id
+        join sys.triggers t on t.object_id = w.obj_id
+        join sys.objects po on po.object_id = t.parent_id
+        join sys.sql_modules m on m.object_id = w.obj_id
+        where w.obj_type = 'TR'
+        union all
+        select 1 as ordem, p.object_id, schema_name(p.schema_id) collate database_default, p.name collate database_default, null, null, null, p.type, 0,
+               m.definition, isnull(m.uses_ansi_nulls, 1), isnull(m.uses_quoted_identifier, 1)
+        from sys.procedures p
+        join sys.sql_modules m on m.object_id = p.object_id
+        where p.is_ms_shipped = 0
+          and exists (select * from dbo.TmpObjSql2012 w where w.obj_id = p.object_id)
+        order by ordem, obj_name;
+
+    open curObjetos;
+    fetch next from curObjetos into @ordem, @obj_id, @sch_name, @obj_name, @parent_name, @parent_id, @parent_type, @obj_type, @is_disabled,
+                                    @definition, @uses_ansi_nulls, @uses_quoted_identifier;
+    while @@fetch_status = 0
+    begin
+        -- No drop or create ever runs outside the transaction.
+        if @@trancount = 0 or xact_state() <> 1
+        begin
+            set @transaction_lost = 1;
+            break;
+        end;
+
+        set @newdefinition = @definition;
+        if @ordem = 0
+        begin
+            -- Trigger replacements, each on the result of the one before.
+            set @newdefinition = replace(@newdefinition, 'raiserror @errno @errmsg', 'raiserror (@errmsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror  30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30002 ''IMPOSSÍVEL REVERTER CONCILIAÇÃO, TITULO JÁ MOVIMENTO PELO BORDERO!''', 'raiserror (''IMPOSSÍVEL REVERTER CONCILIAÇÃO, TITULO JÁ MOVIMENTO PELO BORDERO!'', 16, 1)');
+        end
+        else
+        begin
+            -- Procedure replacements, each on the result of the one before.
+            set @newdefinition = replace(@newdefinition, 'raiserror @errno @errmsg', 'raiserror (@errmsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 @errmsg', 'raiserror (@errmsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR  30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30002 @msg_error', 'raiserror (@msg_error, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30002 @error_message', 'raiserror (@error_message, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30002 @mensagem_retorno', 'raiserror (@mensagem_retorno, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror @error_nr @message', 'raiserror (@message, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror @error_number @error_message', 'raiserror (@error_message, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR' + char(9) + '@ERRNO @ERRMSG', 'RAISERROR' + char(9) + '(@ERRMSG, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror   @ERRNO @ERRMSG', 'raiserror (@ERRMSG, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30000 @msg', 'raiserror (@msg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR @ERRO ''''', 'RAISERROR('''', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror  30007 @strMsg', 'raiserror (@strMsg, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O parâmetro MOEDA_PADRAO não foi definido!!!''', 'RAISERROR (''O parâmetro MOEDA_PADRAO não foi definido!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O parâmetro RATEIO_CENTRO_CST_PADRAO não foi definido!!!''', 'RAISERROR (''O parâmetro RATEIO_CENTRO_CST_PADRAO não foi definido!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Há títulos já baixados na relação informada!!!''', 'RAISERROR (''Há títulos já baixados na relação informada!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Não foram encontrados cartões com saldo a receber!!!''', 'RAISERROR (''Não foram encontrados cartões com saldo a receber!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O total de créditos não bate com o total de débitos!!!''', 'RAISERROR (''O total de créditos não bate com o total de débitos!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial por lançamento.''', 'RAISERROR (''Há múltiplas filiais na seleção informada. Apenas será permitida a baixa de uma filial por lançamento.'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Não foram encontrados cheques com saldo a receber!!!''', 'RAISERROR (''Não foram encontrados cheques com saldo a receber!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Não existe conta padrão definida para o tipo de lançamento DCH. Verifique!!!''', 'RAISERROR (''Não existe conta padrão definida para o tipo de lançamento DCH. Verifique!!!'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR' + char(9) + '30002' + char(9) + '@ERRMSG', 'raiserror (@ERRMSG, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR' + char(9) + '30002' + char(9) + '@MSG_ERROR', 'RAISERROR' + char(9) + '(@MSG_ERROR, 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Erro ao incluir uma mensagem na tabela fila_msg''', 'RAISERROR (''Erro ao incluir uma mensagem na tabela fila_msg'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''O estoque já foi ajustado por esse inventário.''', 'RAISERROR (''O estoque já foi ajustado por esse inventário.'', 16, 1)');
+            set @newdefinition = replace(@newdefinition, 'RAISERROR 30002 ''Inventário não encontrado.''', 'RAISERROR (''Inventário não encontrado.'',16,1)');
+            set @newdefinition = replace(@newdefinition, 'raiserror 30002 @errormessage', 'raiserror (@errormessage, 16, 1)');
+        end;
+
+        begin try
+            -- Dropping one number of a numbered procedure drops the whole group,
+            -- and only number 1 has a stored definition to re-create it from.
+            if @ordem = 1 and exists (select * from sys.numbered_procedures where object_id = @obj_id)
+                raiserror('Procedure numerada (com mais de um número) não pode ser recriada; ajuste-a manualmente.', 16, 1);
+
+            -- A trigger is re-created only when its text changed (compared byte
+            -- for byte, whatever the collation); a procedure always.
+            if @ordem = 1
+               or datalength(@newdefinition) <> datalength(@definition)
+               or @newdefinition collate Latin1_General_BIN2 <> @definition collate Latin1_General_BIN2
+            begin
+                set @is_signed = 0;
+                if @has_signatures = 1
+                    exec sys.sp_executesql @signature_check, N'@id int, @signed bit output', @id = @obj_id, @signed = @is_signed output;
+                if @is_signed = 1
+                    raiserror('%s', 16, 1, @assinado);
+
+                set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);
+
+                delete from @grants;
+                delete from @props;
+                delete from @trigger_orders;
+
+                -- An explicit owner first: changing the owner drops the permissions.
+                select @owner_name = null;
+                select @owner_name = user_name(o.principal_id)
+                from sys.objects o
+                where o.object_id = @obj_id and o.principal_id is not null;
+                if @owner_name is not null
+                    insert into @grants (stmt)
+                    values (N'alter authorization on object::' + @qualified_name + N' to ' + quotename(@owner_name) + N';');
+
+                insert into @grants (stmt)
+                select case dp.state when 'D' then N'deny ' else N'grant ' end
+                       + dp.permission_name collate database_default
+                       + N' on object::' + @qualified_name
+                       + N' to ' + quotename(pr.name collate database_default)
+                       + case dp.state when 'W' then N' with grant option' else N'' end + N';'
+                from sys.database_permissions dp
+                join sys.database_principals pr on pr.principal_id = dp.grantee_principal_id
+                where dp.class = 1 and dp.major_id = @obj_id and dp.minor_id = 0 and dp.state in ('G', 'W', 'D')
+                order by dp.grantee_principal_id, dp.permission_name;
+
+                insert into @props (prop_class, prop_name, prop_value, param_name)
+                select ep.class, ep.name, ep.value, prm.name
+                from sys.extended_properties ep
+                left join sys.all_parameters prm on ep.class = 2 and prm.object_id = ep.major_id and prm.parameter_id = ep.minor_id
+                where ep.major_id = @obj_id and ((ep.class = 1 and ep.minor_id = 0) or ep.class = 2)
+                order by ep.class, ep.minor_id, ep.name;
+
+                if @ordem = 0
+                    insert into @trigger_orders (trigger_order, trigger_event)
+                    select case when te.is_first = 1 then 'First' else 'Last' end, te.type_desc collate database_default
+                    from sys.trigger_events te
+                    where te.object_id = @obj_id and (te.is_first = 1 or te.is_last = 1);
+
+                if @ordem = 0
+                    set @stmt = N'drop trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';';
+                else
+                    set @stmt = N'drop procedure ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';';
+                exec sys.sp_executesql @stmt;
+
+                -- The module is created under its own stored ANSI_NULLS and
+                -- QUOTED_IDENTIFIER. QUOTED_IDENTIFIER acts when a batch is parsed,
+                -- so the options are set in a wrapper that then runs the definition
+                -- as a batch of its own.
+                set @wrapper = N'set ansi_nulls ' + case when @uses_ansi_nulls = 1 then N'on' else N'off' end
+                             + N'; set quoted_identifier ' + case when @uses_quoted_identifier = 1 then N'on' else N'off' end
+                             + N'; exec sys.sp_executesql @definition;';
+                exec sys.sp_executesql @wrapper, N'@definition nvarchar(max)', @definition = @newdefinition;
+
+                -- The definition must have created this very object again: a text
+                -- renamed to another name, or unqualified while the object lives in
+                -- another schema, creates something else.
+                set @new_obj_id = null;
+                select @new_obj_id = o.object_id
+                from sys.objects o
+                where o.schema_id = schema_id(@sch_name)
+                  and o.name collate database_default = @obj_name
+                  and o.type = @obj_type
+                  and (@ordem = 1 or o.parent_object_id = @parent_id);
+                if @new_obj_id is null
+                    raiserror('A definição não recriou o objeto esperado (esquema, nome, tipo ou tabela diferente).', 16, 1);
+                if not exists (select * from sys.sql_modules m
+                               where m.object_id = @new_obj_id
+                                 and m.uses_ansi_nulls = @uses_ansi_nulls
+                                 and m.uses_quoted_identifier = @uses_quoted_identifier)
+                    raiserror('O objeto recriado não manteve as opções ANSI_NULLS e QUOTED_IDENTIFIER originais.', 16, 1);
+
+                set @seq = 0;
+                while 1 = 1
+                begin
+                    select top 1 @seq = seq, @stmt = stmt from @grants where seq > @seq order by seq;
+                    if @@rowcount = 0
+                        break;
+                    exec sys.sp_executesql @stmt;
+                end;
+
+                set @seq = 0;
+                while 1 = 1
+                begin
+                    select top 1 @seq = seq, @prop_class = prop_class, @prop_name = prop_name, @prop_value = prop_value, @param_name = param_name
+                    from @props where seq > @seq order by seq;
+                    if @@rowcount = 0
+                        break;
+                    -- A trigger hangs under its table, or under its view for an
+                    -- INSTEAD OF trigger.
+                    if @ordem = 0
+                    begin
+                        set @level1type = case when @parent_type = 'V' then 'VIEW' else 'TABLE' end;
+                        exec @rc = sys.sp_addextendedproperty @name = @prop_name, @value = @prop_value,
+                             @level0type = N'SCHEMA', @level0name = @sch_name,
+                             @level1type = @level1type, @level1name = @parent_name,
+                             @level2type = N'TRIGGER', @level2name = @obj_name;
+                    end
+                    else if @prop_class = 1
+                        exec @rc = sys.sp_addextendedproperty @name = @prop_name, @value = @prop_value,
+                             @level0type = N'SCHEMA', @level0name = @sch_name,
+                             @level1type = N'PROCEDURE', @level1name = @obj_name;
+                    else
+                        exec @rc = sys.sp_addextendedproperty @name = @prop_name, @value = @prop_value,
+                             @level0type = N'SCHEMA', @level0name = @sch_name,
+                             @level1type = N'PROCEDURE', @level1name = @obj_name,
+                             @level2type = N'PARAMETER', @level2name = @param_name;
+                    if @rc <> 0
+                        raiserror('sp_addextendedproperty retornou %d.', 16, 1, @rc);
+                end;
+
+                set @seq = 0;
+                while 1 = 1
+                begin
+                    select top 1 @seq = seq, @trigger_order = trigger_order, @trigger_event = trigger_event
+                    from @trigger_orders where seq > @seq order by seq;
+                    if @@rowcount = 0
+                        break;
+                    exec @rc = sys.sp_settriggerorder @triggername = @qualified_name, @order = @trigger_order, @stmttype = @trigger_event;
+                    if @rc <> 0
+                        raiserror('sp_settriggerorder retornou %d.', 16, 1, @rc);
+                end;
+            end;
+
+            if @is_disabled = 1
+            begin
+                set @stmt = N'disable trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name)
+                          + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';';
+                exec sys.sp_executesql @stmt;
+            end;
+        end try
+        begin catch
+            set @ErrMsg = error_message();
+            -- A deadlock, an error that dooms the transaction or a trigger that
+            -- rolled it back: stop at once. A doomed transaction refuses even a
+            -- write to a table variable, so roll back before recording.
+            if xact_state() <> 1
+            begin
+                set @transaction_lost = 1;
+                if @@trancount > 0
+                    rollback transaction;
+            end;
+            insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+            values (@sch_name, @obj_name, @newdefinition, cast(left(@obj_name + N' -- ' + @ErrMsg, 1000) as varchar(1000)));
+        end catch;
+
+        if @transaction_lost = 1
+            break;
+
+        fetch next from curObjetos into @ordem, @obj_id, @sch_name, @obj_name, @parent_name, @parent_id, @parent_type, @obj_type, @is_disabled,
+                                        @definition, @uses_ansi_nulls, @uses_quoted_identifier;
+    end;
+    close curObjetos;
+    deallocate curObjetos;
+end;
+
+-- Step 6: the outcome. The failure rows and the end of the run's mark are
+-- written in one transaction: if that fails, the mark stays, and the run
+-- reads as interrupted (which it then is: nothing was committed).
+if @name_check_failed = 0 and xact_state() <> 1
+    set @transaction_lost = 1;
+if @name_check_failed = 1 or @transaction_lost = 1 or exists (select * from @CompProcErrSql2012)
+begin
+    if @@trancount > 0
+        rollback transaction;
     if @transaction_lost = 1
         insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
-        values (null, null, null, 'A transação da compatibilização foi perdida; todas as alterações foram desfeitas.');
-    insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
-    select sch_name, obj_name, stmt, msg from @CompProcErrSql2012;
-    raiserror('Foram encontrados erros ao alterar alguns objetos! Verifique os erros na tabela dbo.CompProcErrSql2012', 16, 1);
+        values (N'', N'', null, 'A transação da compatibilização foi perdida; todas as alterações foram desfeitas.');
+    begin try
+        begin transaction;
+        insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+        select sch_name, obj_name, stmt, msg from @CompProcErrSql2012;
+        delete from dbo.CompProcErrSql2012
+        where sch_name = N'' and obj_name = N'' and stmt is null and msg = @interrompida;
+        commit transaction;
+    end try
+    begin catch
+        if @@trancount > 0
+            rollback transaction;
+    end catch;
+    if @name_check_failed = 1
+    begin
+        -- Above 18 RAISERROR needs WITH LOG and sysadmin; the text must still get out.
+        if @ErrSeverity > 18
+            set @ErrSeverity = 18;
+        raiserror('%s', @ErrSeverity, @ErrState, @ErrMsg);
+    end
+    else
+        raiserror('Foram encontrados erros ao alterar alguns objetos! Verifique os erros na tabela dbo.CompProcErrSql2012', 16, 1);
 end
 else
 begin
-    commit transaction;
+    begin try
+        delete from dbo.CompProcErrSql2012
+        where sch_name = N'' and obj_name = N'' and stmt is null and msg = @interrompida;
+        commit transaction;
+    end try
+    begin catch
+        select @ErrMsg = error_message(), @ErrSeverity = error_severity(), @ErrState = error_state();
+        if @@trancount > 0
+            rollback transaction;
+        if @ErrSeverity > 18
+            set @ErrSeverity = 18;
+        raiserror('%s', @ErrSeverity, @ErrState, @ErrMsg);
+        return;
+    end catch;
     if object_id(N'dbo.TmpObjSql2012', N'U') is not null
         drop table dbo.TmpObjSql2012;
     if object_id(N'dbo.CompProcErrSql2012', N'U') is not null

@@ -149,7 +149,7 @@ TEST(CompatibilizationBatch, ReplacementTablesHoldEveryRowInOrder) {
     ASSERT_EQ(found.size(), kTriggerRows.size() + kProcedureRows.size());
 
     const qsizetype triggerBranch =
-        batch().indexOf("if @ordem = 0\n    begin\n        -- Trigger replacements");
+        batch().indexOf("if @ordem = 0\n        begin\n            -- Trigger replacements");
     const qsizetype procedureBranch = batch().indexOf("-- Procedure replacements");
     ASSERT_GE(triggerBranch, 0);
     ASSERT_GT(procedureBranch, triggerBranch);
@@ -181,7 +181,7 @@ TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact) {
         "o.type in ('TR', 'P') or (@intVersao >= 11 and o.type = 'FN')",
         "o.is_ms_shipped = 0",
         "m.definition like '%raiserror%'",
-        "exec sys.sp_refreshsqlmodule @name = @qualified_name;",
+        "exec @rc = sys.sp_refreshsqlmodule @name = @qualified_name;",
         "set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);",
         "charindex('CREATEPROCEDURE', sq.texto), 8000), 'CREATEPROCEDURE', ''), 'CREATEPROC', ''), "
         "sq.esquema + '.', '')",
@@ -195,7 +195,7 @@ TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact) {
         "N'drop trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';'",
         "N'drop procedure ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';'",
         "N'disable trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name)\n"
-        "                      + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';'",
+        "                          + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';'",
         "declare @stmt nvarchar(max), @definition nvarchar(max), @newdefinition nvarchar(max), @wrapper "
         "nvarchar(max);",
         "declare @CompProcErrSql2012 table (sch_name sysname null, obj_name sysname null, stmt varchar(max) "
@@ -218,7 +218,7 @@ TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder) {
         "create table dbo.CompProcErrSql2012",
         "create table dbo.TmpObjSql2012",
         "serverproperty('ProductVersion')",
-        "exec sys.sp_refreshsqlmodule",
+        "sys.sp_refreshsqlmodule",
         "'Nome do objeto diferente da definição'",
         "begin transaction;",
         "drop trigger ",
@@ -231,18 +231,47 @@ TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder) {
         last = at;
     }
     // A run cut short reads as a failure: a row marks the run from right after
-    // the tables are prepared until the batch reaches an outcome (removed on
-    // the mismatch and failure paths, dropped with the table on success).
+    // the tables are prepared until its outcome is written; its removal is in
+    // the transaction that writes the failure rows or commits the rewrites,
+    // after the rows and before the commit.
     const QString interrupted = "'A compatibilização foi interrompida antes do fim; nenhuma alteração foi "
                                 "confirmada. Execute-a novamente.'";
-    EXPECT_EQ(batch().count(interrupted), 3);
-    const qsizetype mark = batch().indexOf("values (null, null, null, " + interrupted + ");");
+    EXPECT_EQ(batch().count(interrupted), 1);
+    const qsizetype mark = batch().indexOf("values (N'', N'', null, @interrompida);");
     EXPECT_GT(mark, batch().indexOf("create table dbo.TmpObjSql2012"));
     EXPECT_LT(mark, batch().indexOf("serverproperty('ProductVersion')"));
-    // Nothing outside the transaction: exactly one begin, and every drop and
-    // create of a module comes after it.
-    EXPECT_EQ(batch().count("begin transaction"), 1);
-    EXPECT_EQ(batch().count("commit transaction"), 1);
+    const QString removal = "delete from dbo.CompProcErrSql2012\n"
+                            "        where sch_name = N'' and obj_name = N'' and stmt is null and msg = @interrompida;\n"
+                            "        commit transaction;";
+    EXPECT_EQ(batch().count(removal), 2);
+    const qsizetype outcome = batch().indexOf("-- Step 6: the outcome.");
+    const qsizetype rows = batch().indexOf("select sch_name, obj_name, stmt, msg from @CompProcErrSql2012;");
+    EXPECT_GT(rows, outcome);
+    EXPECT_LT(rows, batch().indexOf(removal, outcome));
+    EXPECT_GT(batch().indexOf(removal, rows + 1), rows);
+    // Two transactions: the rewrites, and the writing of a failed run's rows
+    // (after the rewrites were rolled back).
+    EXPECT_EQ(batch().count("begin transaction"), 2);
+    EXPECT_EQ(batch().count("commit transaction"), 2);
+    EXPECT_GT(batch().indexOf("begin transaction", outcome), outcome);
+}
+
+TEST(CompatibilizationBatch, SetsWhatItReliesOnAndRefusesAnOpenTransaction) {
+    // Before anything is read or written.
+    const qsizetype first = batch().indexOf("begin try");
+    for (const QString& set : {"set xact_abort off;", "set nocount off;", "set cursor_close_on_commit off;",
+                               "set ansi_null_dflt_on on;"}) {
+        const qsizetype at = batch().indexOf(set);
+        EXPECT_GE(at, 0) << set.toStdString();
+        EXPECT_LT(at, first) << set.toStdString();
+    }
+    for (const QString& refusal : {"if @trancount > 0", "if (@@options & 2) = 2"}) {
+        const qsizetype at = batch().indexOf(refusal);
+        EXPECT_GE(at, 0) << refusal.toStdString();
+        EXPECT_LT(at, first) << refusal.toStdString();
+        EXPECT_TRUE(batch().mid(at, 400).contains(QRegularExpression(R"(raiserror\('[^']+', 16, 1[^;]*\);\s*return;)")))
+            << refusal.toStdString();
+    }
 }
 
 TEST(CompatibilizationBatch, CursorsAreLocalStaticReadOnlyAndMessagesAreCut) {
