@@ -133,7 +133,7 @@ begin
         if @has_signatures = 1
             exec sys.sp_executesql @signature_check, N'@id int, @signed bit output', @id = @obj_id, @signed = @is_signed output;
         -- The name goes in as a parameter value, each part quoted as an identifier.
-        set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);
+        set @qualified_name = N'[' + replace(@sch_name, N']', N']]') + N'].[' + replace(@obj_name, N']', N']]') + N']';
         begin try
             if @is_signed = 1
                 raiserror('%s', 16, 1, @assinado);
@@ -233,6 +233,10 @@ begin
             break;
         end;
 
+        -- Every statement names the object with each part quoted as an
+        -- identifier: between brackets, a closing bracket doubled.
+        set @qualified_name = N'[' + replace(@sch_name, N']', N']]') + N'].[' + replace(@obj_name, N']', N']]') + N']';
+
         set @newdefinition = @definition;
         if @ordem = 0
         begin
@@ -293,7 +297,6 @@ begin
                 if @is_signed = 1
                     raiserror('%s', 16, 1, @assinado);
 
-                set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);
 
                 delete from @grants;
                 delete from @props;
@@ -306,13 +309,13 @@ begin
                 where o.object_id = @obj_id and o.principal_id is not null;
                 if @owner_name is not null
                     insert into @grants (stmt)
-                    values (N'alter authorization on object::' + @qualified_name + N' to ' + quotename(@owner_name) + N';');
+                    values (N'alter authorization on object::' + @qualified_name + N' to [' + replace(@owner_name, N']', N']]') + N'];');
 
                 insert into @grants (stmt)
                 select case dp.state when 'D' then N'deny ' else N'grant ' end
                        + dp.permission_name collate database_default
                        + N' on object::' + @qualified_name
-                       + N' to ' + quotename(pr.name collate database_default)
+                       + N' to [' + replace(pr.name collate database_default, N']', N']]') + N']'
                        + case dp.state when 'W' then N' with grant option' else N'' end + N';'
                 from sys.database_permissions dp
                 join sys.database_principals pr on pr.principal_id = dp.grantee_principal_id
@@ -333,9 +336,9 @@ begin
                     where te.object_id = @obj_id and (te.is_first = 1 or te.is_last = 1);
 
                 if @ordem = 0
-                    set @stmt = N'drop trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';';
+                    set @stmt = N'drop trigger ' + @qualified_name + N';';
                 else
-                    set @stmt = N'drop procedure ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';';
+                    set @stmt = N'drop procedure ' + @qualified_name + N';';
                 exec sys.sp_executesql @stmt;
 
                 -- The module is created under its own stored ANSI_NULLS and
@@ -419,8 +422,8 @@ begin
 
             if @is_disabled = 1
             begin
-                set @stmt = N'disable trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name)
-                          + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';';
+                set @stmt = N'disable trigger ' + @qualified_name
+                          + N' on [' + replace(@sch_name, N']', N']]') + N'].[' + replace(@parent_name, N']', N']]') + N'];';
                 exec sys.sp_executesql @stmt;
             end;
         end try

@@ -182,7 +182,9 @@ TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact) {
         "o.is_ms_shipped = 0",
         "m.definition like '%raiserror%'",
         "exec @rc = sys.sp_refreshsqlmodule @name = @qualified_name;",
-        "set @qualified_name = quotename(@sch_name) + N'.' + quotename(@obj_name);",
+        // Names are bracket-quoted by hand (QUOTENAME of some engines doubles apostrophes too).
+        "set @qualified_name = N'[' + replace(@sch_name, N']', N']]') + N'].[' + replace(@obj_name, N']', "
+        "N']]') + N']';",
         "charindex('CREATEPROCEDURE', sq.texto), 8000), 'CREATEPROCEDURE', ''), 'CREATEPROC', ''), "
         "sq.esquema + '.', '')",
         "'Nome do objeto diferente da definição'",
@@ -192,10 +194,11 @@ TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact) {
         "raiserror('Foram encontrados erros ao alterar alguns objetos! Verifique os erros na tabela "
         "dbo.CompProcErrSql2012', 16, 1);",
         "raiserror('%s', @ErrSeverity, @ErrState, @ErrMsg);",
-        "N'drop trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';'",
-        "N'drop procedure ' + quotename(@sch_name) + N'.' + quotename(@obj_name) + N';'",
-        "N'disable trigger ' + quotename(@sch_name) + N'.' + quotename(@obj_name)\n"
-        "                          + N' on ' + quotename(@sch_name) + N'.' + quotename(@parent_name) + N';'",
+        "N'drop trigger ' + @qualified_name + N';'",
+        "N'drop procedure ' + @qualified_name + N';'",
+        "N'disable trigger ' + @qualified_name\n"
+        "                          + N' on [' + replace(@sch_name, N']', N']]') + N'].[' + replace(@parent_name, "
+        "N']', N']]') + N'];'",
         "declare @stmt nvarchar(max), @definition nvarchar(max), @newdefinition nvarchar(max), @wrapper "
         "nvarchar(max);",
         "declare @CompProcErrSql2012 table (sch_name sysname null, obj_name sysname null, stmt varchar(max) "
