@@ -49,7 +49,7 @@ Cursor* createProblemCursor(DataSession& session) {
 }
 
 Compatibilizer::Compatibilizer(DataSession& session, QString& logerros, std::function<void()> refresh)
-    : session_(session), logerros_(logerros), refresh_(std::move(refresh)) {}
+    : session_(session), logerros_(logerros), refresh_(std::move(refresh)), batch_(compatibilizationBatch()) {}
 
 void Compatibilizer::refresh() {
     if (refresh_)
@@ -58,8 +58,7 @@ void Compatibilizer::refresh() {
 
 bool Compatibilizer::CompatibilizarDatabase() {
     ActiveSessionScope scope(session_);
-    return SQLExecute(compatibilizationBatch(),
-                      QStringLiteral("Falha ao Executar Script de Compatibilização"));
+    return SQLExecute(batch_, QStringLiteral("Falha ao Executar Script de Compatibilização"));
 }
 
 void Compatibilizer::loadFailureRows() {

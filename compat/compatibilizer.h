@@ -40,6 +40,10 @@ public:
     /// refresh redraws the grid and the two boxes.
     Compatibilizer(DataSession& session, QString& logerros, std::function<void()> refresh);
 
+    /// The statement CompatibilizarDatabase sends: the compatibilization batch
+    /// unless replaced (the real-engine tests adapt it to an engine's gaps).
+    void setBatch(const QString& batch) { batch_ = batch; }
+
     /// Sends the batch; false after statement execution showed its failure.
     bool CompatibilizarDatabase();
     /// The whole command; true when the run succeeded.
@@ -58,6 +62,7 @@ private:
     DataSession& session_;
     QString& logerros_;
     std::function<void()> refresh_;
+    QString batch_;
 };
 
 } // namespace ajustor
