@@ -158,20 +158,26 @@ bool SqlServerSuite::makeRevalidationFail() {
 
 bool SqlServerSuite::compatibilize() {
     box.clear();
-    if (!babelfish_)
-        return window->CompatibilizarDatabase();
-    // What the program's command sends, with the version read replaced.
-    QString batch = compatibilizationBatch();
-    if (!batch.contains(kVersionRead)) {
-        ADD_FAILURE() << "the batch no longer reads the version with: " << kVersionRead.toStdString();
-        return false;
+    bool ok = false;
+    if (!babelfish_) {
+        ok = window->CompatibilizarDatabase();
+    } else {
+        // What the program's command sends, with the version read replaced.
+        QString batch = compatibilizationBatch();
+        if (!batch.contains(kVersionRead)) {
+            ADD_FAILURE() << "the batch no longer reads the version with: " << kVersionRead.toStdString();
+            return false;
+        }
+        batch.replace(kVersionRead, "set @Versao = '" + kBabelfishVersion + "';");
+        std::cout << "[ babelfish ] no sys.sp_refreshsqlmodule: the batch runs with its server version read "
+                     "replaced by '"
+                  << kBabelfishVersion.toStdString() << "'" << std::endl;
+        ActiveSessionScope batchScope(window->dataSession());
+        ok = SQLExecute(batch, QString::fromUtf8("Falha ao Executar Script de Compatibilização"));
     }
-    batch.replace(kVersionRead, "set @Versao = '" + kBabelfishVersion + "';");
-    std::cout << "[ babelfish ] no sys.sp_refreshsqlmodule: the batch runs with its server version read "
-                 "replaced by '"
-              << kBabelfishVersion.toStdString() << "'" << std::endl;
-    ActiveSessionScope batchScope(window->dataSession());
-    return SQLExecute(batch, QString::fromUtf8("Falha ao Executar Script de Compatibilização"));
+    if (!ok && !box.shown().empty())
+        std::cout << "[ batch ] " << box.shown().back().message.toStdString() << std::endl;
+    return ok;
 }
 
 bool SqlServerSuite::tableExists(const QString& name) {

@@ -5,6 +5,7 @@
 #include "platform/systeminfo.h"
 #include "core/cursor.h"
 #include "tests/support/msgbox_recorder.h"
+#include "tests/support/qt_printers.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
