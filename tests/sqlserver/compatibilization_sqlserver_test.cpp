@@ -63,10 +63,10 @@ TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop) {
              "t.user_type_id = c.user_type_id where c.object_id = object_id('dbo.CompProcErrSql2012') order "
              "by "
              "c.column_id"),
-        (Rows{{"sch_name", "sysname", "256", "1"},
-              {"obj_name", "sysname", "256", "1"},
-              {"stmt", "varchar", "-1", "1"},
-              {"msg", "varchar", "1000", "1"}}));
+        (Rows{{"sch_name", "sysname", "256", ".T."},
+              {"obj_name", "sysname", "256", ".T."},
+              {"stmt", "varchar", "-1", ".T."},
+              {"msg", "varchar", "1000", ".T."}}));
     const Rows failures =
         rows("select sch_name, obj_name, msg from dbo.CompProcErrSql2012 order by obj_name");
     EXPECT_EQ(failures, (Rows{{"dbo", "p_comentado", kMismatch}, {"dbo", "p_novo", kMismatch}}));
@@ -136,7 +136,7 @@ TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose) {
     ASSERT_EQ(permsBefore.size(), 2u);
     ASSERT_EQ(propsBefore.size(), 3u);
     EXPECT_EQ(optionsBefore,
-              (Rows{{"p_opcoes", "false", "false", "u_dono"}, {"tr_]pedido", "true", "true", "<null>"}}));
+              (Rows{{"p_opcoes", ".F.", ".F.", "u_dono"}, {"tr_]pedido", ".T.", ".T.", "<null>"}}));
     const QString procId = objectId("dbo.p_opcoes");
     const QString trigId = objectId("dbo.[tr_]]pedido]");
     SKIP_WITHOUT_FAILING_REVALIDATION();
