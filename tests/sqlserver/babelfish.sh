@@ -44,6 +44,7 @@ Commands:
                         the cache folder, mode 0600, and the T-SQL database), then
                         waits until a TDS login works.
   stop                  Stops the engine.
+  built                 Prints the cache folder; succeeds only when the build is finished.
   env                   Prints the export lines that point the suite at the
                         running engine: eval "\$($(basename "$0") env)".
   --help                This text.
@@ -378,6 +379,10 @@ build)
   ;;
 start) cmd_start ;;
 stop) cmd_stop ;;
+built)
+  echo "$CACHE"
+  [ -f "$STAMP" ]
+  ;;
 env) cmd_env ;;
 -h | --help | help) usage ;;
 *)
