@@ -2,8 +2,8 @@
 // A scratch database on a real SQL Server, reached through the program's own
 // connection manager with the main window as the application context.
 #include "compat/mainwindow.h"
-#include "platform/systeminfo.h"
 #include "core/cursor.h"
+#include "platform/systeminfo.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/qt_printers.h"
 
