@@ -170,8 +170,9 @@ build_extensions() {
       make -C "$ext/contrib/$m" -j "$JOBS" -s
       make -C "$ext/contrib/$m" -s install
     done
-    # The parser library first: a parallel make races on its generated headers.
-    make -C "$ext/contrib/babelfishpg_tsql" antlr/libantlr_tsql.a
+    # The parser library first, alone: a parallel make of the whole extension
+    # races on the parser's generated headers.
+    make -C "$ext/contrib/babelfishpg_tsql" -j "$JOBS" antlr/libantlr_tsql.a
     make -C "$ext/contrib/babelfishpg_tsql" -j "$JOBS" -s
     make -C "$ext/contrib/babelfishpg_tsql" -s install
   ) >"$CACHE/logs/extensions-build.log" 2>&1 || die "extensions build failed: see $CACHE/logs/extensions-build.log"
@@ -225,23 +226,29 @@ prepare_engine_user() {
     useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$ENGINE_USER"
   fi
   # From the top down: a folder is reachable once all above it are.
-  local dir="" part
+  local dir="" part kind
   local -a parts
   IFS=/ read -r -a parts <<<"${CACHE#/}"
   for part in "${parts[@]}"; do
     dir=$dir/$part
     if ! runuser -u "$ENGINE_USER" -- test -x "$dir"; then
+      # Whether the folder had an ACL of its own decides how it is undone.
+      if [ -n "$(getfacl -p --skip-base "$dir" 2>/dev/null)" ]; then kind=extended; else kind=plain; fi
       setfacl -m "u:$ENGINE_USER:x" "$dir"
-      echo "$dir" >>"$CACHE/acl-granted"
+      printf '%s %s\n' "$kind" "$dir" >>"$CACHE/acl-granted"
     fi
   done
 }
 
 revoke_engine_access() {
   [ "$(id -u)" -eq 0 ] && [ -f "$CACHE/acl-granted" ] || return 0
-  local dir
-  sort -u "$CACHE/acl-granted" | while read -r dir; do
-    setfacl -x "u:$ENGINE_USER" "$dir" 2>/dev/null || true
+  local kind dir
+  sort -u "$CACHE/acl-granted" | while read -r kind dir; do
+    if [ "$kind" = plain ]; then
+      setfacl -b "$dir" 2>/dev/null || true
+    else
+      setfacl -x "u:$ENGINE_USER" "$dir" 2>/dev/null || true
+    fi
   done
   rm -f "$CACHE/acl-granted"
 }
@@ -261,8 +268,11 @@ free_high_port() {
   die "no free port between 54320 and 54420 on 127.0.0.1"
 }
 
+# Whether the cluster's postmaster is alive (its pid file names it).
 running() {
-  [ -f "$DATA/postmaster.pid" ] && as_engine "$PREFIX/bin/pg_ctl" -D "$DATA" status >/dev/null 2>&1
+  local pid
+  pid=$(head -n 1 "$DATA/postmaster.pid" 2>/dev/null) || return 1
+  [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = postgres ]
 }
 
 psql_engine() {
@@ -328,39 +338,48 @@ EOF
   touch "$CACHE/initialized"
 }
 
-cmd_start() {
-  [ -f "$STAMP" ] || die "Babelfish is not built in $CACHE: run '$0 build PG_SRC EXT_SRC' first"
-  prepare_engine_user
-  install -d -m 0700 -o "$(engine_owner)" "$RUN"
-  if running; then
-    echo "Babelfish is already running (TDS on 127.0.0.1,$(cat "$RUN/tds_port"))"
-    TDS_PORT=$(cat "$RUN/tds_port")
-    wait_for_tds
-    return
-  fi
-  port_in_use "$TDS_PORT" && die "port $TDS_PORT on 127.0.0.1 is taken: free it or set AJUSTOR_ENGINE_PORT"
-  initialize
-  local pg_port
-  pg_port=$(free_high_port)
-  echo "$pg_port" >"$RUN/pg_port"
-  echo "$TDS_PORT" >"$RUN/tds_port"
-  as_engine "$PREFIX/bin/pg_ctl" -D "$DATA" -l "$RUN/server.log" -w -t 60 \
-    -o "-p $pg_port -c babelfishpg_tds.port=$TDS_PORT" start >/dev/null ||
-    die "the server did not start: see $RUN/server.log"
-  create_babelfish_database
-  wait_for_tds
-  echo "Babelfish is running: TDS on 127.0.0.1,$TDS_PORT (PostgreSQL on 127.0.0.1,$pg_port)"
-}
-
-cmd_stop() {
+stop_server() {
   if [ -f "$DATA/postmaster.pid" ] && [ -x "$PREFIX/bin/pg_ctl" ]; then
     as_engine "$PREFIX/bin/pg_ctl" -D "$DATA" -m fast -w -t 60 stop >/dev/null 2>&1 || true
   fi
   if running; then
     die "the server is still running (pid $(head -n 1 "$DATA/postmaster.pid"))"
   fi
-  revoke_engine_access
   rm -f "$RUN/pg_port" "$RUN/tds_port"
+}
+
+cmd_start() {
+  [ -f "$STAMP" ] || die "Babelfish is not built in $CACHE: run '$0 build PG_SRC EXT_SRC' first"
+  prepare_engine_user
+  install -d -m 0700 -o "$(engine_owner)" "$RUN"
+  if running && [ -f "$CACHE/initialized" ]; then
+    TDS_PORT=$(cat "$RUN/tds_port")
+    echo "Babelfish is already running (TDS on 127.0.0.1,$TDS_PORT)"
+    wait_for_tds
+    return
+  fi
+  stop_server # a first start that did not finish
+  port_in_use "$TDS_PORT" && die "port $TDS_PORT on 127.0.0.1 is taken: free it or set AJUSTOR_ENGINE_PORT"
+  initialize
+  local pg_port
+  pg_port=$(free_high_port)
+  echo "$pg_port" >"$RUN/pg_port"
+  echo "$TDS_PORT" >"$RUN/tds_port"
+  # A start that fails from here on leaves no server behind.
+  trap stop_server EXIT
+  as_engine "$PREFIX/bin/pg_ctl" -D "$DATA" -l "$RUN/server.log" -w -t 60 \
+    -o "-p $pg_port -c babelfishpg_tds.port=$TDS_PORT" start >/dev/null ||
+    die "the server did not start: see $RUN/server.log"
+  create_babelfish_database
+  wait_for_tds
+  trap - EXIT
+  echo "Babelfish is running: TDS on 127.0.0.1,$TDS_PORT (PostgreSQL on 127.0.0.1,$pg_port)"
+}
+
+cmd_stop() {
+  [ -d "$DATA" ] && prepare_engine_user # pg_ctl, as the engine's user, must reach the cluster
+  stop_server
+  revoke_engine_access
   echo "Babelfish is stopped"
 }
 
