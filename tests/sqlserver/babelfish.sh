@@ -114,7 +114,11 @@ extract() {
 
 build_postgres() {
   local src=$CACHE/src/postgres
-  [ -f "$CACHE/postgres.done" ] && return
+  if [ -f "$CACHE/postgres.done" ]; then
+    echo "PostgreSQL is already built in $PREFIX"
+    return
+  fi
+  echo "Building PostgreSQL into $PREFIX (log: $CACHE/logs/postgres-build.log)"
   extract "$1" "$PG_REF_DEFAULT" "$src"
   [ -x "$src/configure" ] || die "$1 is not a PostgreSQL source tree"
   rm -rf "$PREFIX"
@@ -191,7 +195,6 @@ cmd_build() {
   umask 022 # the server may run as another user: the installation must be readable
   mkdir -p "$CACHE/logs"
   local started=$SECONDS
-  echo "Building PostgreSQL into $PREFIX (log: $CACHE/logs/postgres-build.log)"
   build_postgres "$1"
   echo "Building the Babelfish extensions (log: $CACHE/logs/extensions-build.log)"
   build_extensions "$2"
