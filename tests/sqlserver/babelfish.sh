@@ -203,7 +203,9 @@ cmd_build() {
     echo "extensions=$(cat "$CACHE/src/extensions.origin")"
     echo "built=$(date -u +%FT%TZ) seconds=$((SECONDS - started)) jobs=$JOBS"
   } >"$STAMP"
-  echo "Built in $((SECONDS - started)) s: $CACHE"
+  # The installation is all the engine needs; the build trees are ten times its size.
+  rm -rf "$CACHE/src" "$CACHE/postgres.done"
+  echo "Built in $((SECONDS - started)) s: $CACHE ($(du -sh "$CACHE" | cut -f1))"
 }
 
 # ---------------------------------------------------------------- run
