@@ -40,6 +40,8 @@ TEST_F(SqlServerSuite, NothingToRewriteDropsBothTables) {
 }
 
 TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop) {
+    SKIP_ON_BABELFISH("cannot name a procedure with ']', does not store comments before CREATE, and its "
+                      "sp_rename needs @objtype");
     // An empty failure table is dropped and created anew.
     exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg "
          "varchar(1000))");
@@ -61,10 +63,10 @@ TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop) {
              "t.user_type_id = c.user_type_id where c.object_id = object_id('dbo.CompProcErrSql2012') order "
              "by "
              "c.column_id"),
-        (Rows{{"sch_name", "sysname", "256", "1"},
-              {"obj_name", "sysname", "256", "1"},
-              {"stmt", "varchar", "-1", "1"},
-              {"msg", "varchar", "1000", "1"}}));
+        (Rows{{"sch_name", "sysname", "256", ".T."},
+              {"obj_name", "sysname", "256", ".T."},
+              {"stmt", "varchar", "-1", ".T."},
+              {"msg", "varchar", "1000", ".T."}}));
     const Rows failures =
         rows("select sch_name, obj_name, msg from dbo.CompProcErrSql2012 order by obj_name");
     EXPECT_EQ(failures, (Rows{{"dbo", "p_comentado", kMismatch}, {"dbo", "p_novo", kMismatch}}));
@@ -79,6 +81,10 @@ TEST_F(SqlServerSuite, RenamedProcedureStopsBeforeAnyDrop) {
 }
 
 TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose) {
+    SKIP_ON_BABELFISH(
+        "has no CREATE USER WITHOUT LOGIN, DENY, ALTER AUTHORIZATION on objects, sp_settriggerorder or "
+        "extended properties on parameters, cannot name a table or trigger with ']', lists no rows in "
+        "sys.database_permissions and records no ANSI_NULLS/QUOTED_IDENTIFIER");
     exec("create role r_exec");
     exec("create role r_nega");
     exec("create user u_dono without login");
@@ -130,7 +136,7 @@ TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose) {
     ASSERT_EQ(permsBefore.size(), 2u);
     ASSERT_EQ(propsBefore.size(), 3u);
     EXPECT_EQ(optionsBefore,
-              (Rows{{"p_opcoes", "false", "false", "u_dono"}, {"tr_]pedido", "true", "true", "<null>"}}));
+              (Rows{{"p_opcoes", ".F.", ".F.", "u_dono"}, {"tr_]pedido", ".T.", ".T.", "<null>"}}));
     const QString procId = objectId("dbo.p_opcoes");
     const QString trigId = objectId("dbo.[tr_]]pedido]");
     SKIP_WITHOUT_FAILING_REVALIDATION();
@@ -152,6 +158,8 @@ TEST_F(SqlServerSuite, RecreationKeepsWhatADropWouldLose) {
 }
 
 TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation) {
+    SKIP_ON_BABELFISH("does not resolve column names when it creates a procedure: re-creating one that "
+                      "selects a dropped column succeeds");
     exec("create table dbo.t (a int, b int)");
     QStringList names;
     for (int i = 1; i <= 4; ++i) {
@@ -194,6 +202,7 @@ TEST_F(SqlServerSuite, OneFailureUndoesEveryRecreation) {
 }
 
 TEST_F(SqlServerSuite, DefinitionThatCreatesSomethingElseFails) {
+    SKIP_ON_BABELFISH("has no ALTER SCHEMA ... TRANSFER and no numbered procedures");
     exec("create schema outro");
     exec("create procedure p_movida as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("alter schema outro transfer dbo.p_movida");
@@ -225,6 +234,7 @@ TEST_F(SqlServerSuite, DefinitionThatCreatesSomethingElseFails) {
 }
 
 TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays) {
+    SKIP_ON_BABELFISH("has no database DDL triggers");
     exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("create procedure dbo.p_dois as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 2");
     const QString um = objectId("dbo.p_um"), dois = objectId("dbo.p_dois");
@@ -245,6 +255,7 @@ TEST_F(SqlServerSuite, LostTransactionIsRecordedAndNothingStays) {
 }
 
 TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure) {
+    SKIP_ON_BABELFISH("has no CREATE USER WITHOUT LOGIN, GRANT on the database, EXECUTE AS or REVERT");
     exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("create user u_leitor without login");
     exec("grant select to u_leitor");
@@ -262,6 +273,7 @@ TEST_F(SqlServerSuite, ErrorWhilePreparingTheTablesIsTheStatementsFailure) {
 }
 
 TEST_F(SqlServerSuite, LongServerMessageIsCutToTheColumn) {
+    SKIP_ON_BABELFISH("has no database DDL triggers");
     exec("create procedure dbo.p_longa as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     SKIP_WITHOUT_FAILING_REVALIDATION();
     // Creating the procedure raises a message of 1,500 characters with a "%" in it.
@@ -278,6 +290,7 @@ TEST_F(SqlServerSuite, LongServerMessageIsCutToTheColumn) {
 }
 
 TEST_F(SqlServerSuite, RunCutShortReadsAsAFailure) {
+    SKIP_ON_BABELFISH("has no database DDL triggers");
     exec("create procedure dbo.p_um as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     const QString um = objectId("dbo.p_um");
     SKIP_WITHOUT_FAILING_REVALIDATION();

@@ -1,11 +1,13 @@
 #include "sqlserver_fixture.h"
 
+#include "compat/compatbatch.h"
 #include "data/cdata.h"
 #include "data/sqlexec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <iostream>
 
 namespace ajustor::test {
 
@@ -38,6 +40,11 @@ bool isLoopback(const QString& server) {
 
 int counter = 0;
 
+// The batch's version read, and what replaces it on Babelfish.
+const QString kVersionRead =
+    QStringLiteral("set @Versao = cast(serverproperty('ProductVersion') as varchar(50));");
+const QString kBabelfishVersion = QStringLiteral("10.50");
+
 } // namespace
 
 void SqlServerSuite::SetUp() {
@@ -60,18 +67,25 @@ void SqlServerSuite::SetUp() {
     if (!qEnvironmentVariable("AJUSTOR_SQLSERVER_DRIVER").isEmpty())
         d->SQLDriver = qEnvironmentVariable("AJUSTOR_SQLSERVER_DRIVER");
     ASSERT_TRUE(connectTo("master"));
+    babelfish_ = qEnvironmentVariable("AJUSTOR_SQLSERVER_ENGINE") == QLatin1String("babelfish") ||
+                 scalar("select @@version").contains(QLatin1String("Babelfish"));
     const QString name =
         QStringLiteral("ajustor_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    ASSERT_TRUE(exec("create database [" + name + "] collate Latin1_General_CI_AS"));
+    // Babelfish databases all share the server's collation.
+    ASSERT_TRUE(exec("create database [" + name + "]" + (babelfish_ ? "" : " collate Latin1_General_CI_AS")));
     database = name;
     ASSERT_TRUE(connectTo(database));
-    major_ =
-        scalar("select cast(serverproperty('ProductVersion') as varchar(50))").section('.', 0, 0).toInt();
+    const QString version = babelfish_
+                                ? kBabelfishVersion
+                                : scalar("select cast(serverproperty('ProductVersion') as varchar(50))");
+    major_ = version.section('.', 0, 0).toInt();
 }
 
 void SqlServerSuite::TearDown() {
     if (window && !database.isEmpty() && connectTo("master")) {
-        exec("alter database [" + database + "] set single_user with rollback immediate");
+        // Babelfish has no single-user mode; the suite holds no other connection.
+        if (!babelfish_)
+            exec("alter database [" + database + "] set single_user with rollback immediate");
         exec("drop database [" + database + "]");
     }
     scope.reset();
@@ -144,7 +158,26 @@ bool SqlServerSuite::makeRevalidationFail() {
 
 bool SqlServerSuite::compatibilize() {
     box.clear();
-    return window->CompatibilizarDatabase();
+    bool ok = false;
+    if (!babelfish_) {
+        ok = window->CompatibilizarDatabase();
+    } else {
+        // What the program's command sends, with the version read replaced.
+        QString batch = compatibilizationBatch();
+        if (!batch.contains(kVersionRead)) {
+            ADD_FAILURE() << "the batch no longer reads the version with: " << kVersionRead.toStdString();
+            return false;
+        }
+        batch.replace(kVersionRead, "set @Versao = '" + kBabelfishVersion + "';");
+        std::cout << "[ babelfish ] no sys.sp_refreshsqlmodule: the batch runs with its server version read "
+                     "replaced by '"
+                  << kBabelfishVersion.toStdString() << "'" << std::endl;
+        ActiveSessionScope batchScope(window->dataSession());
+        ok = SQLExecute(batch, QString::fromUtf8("Falha ao Executar Script de Compatibilização"));
+    }
+    if (!ok && !box.shown().empty())
+        std::cout << "[ batch ] " << box.shown().back().message.toStdString() << std::endl;
+    return ok;
 }
 
 bool SqlServerSuite::tableExists(const QString& name) {

@@ -2,9 +2,10 @@
 // A scratch database on a real SQL Server, reached through the program's own
 // connection manager with the main window as the application context.
 #include "compat/mainwindow.h"
-#include "platform/systeminfo.h"
 #include "core/cursor.h"
+#include "platform/systeminfo.h"
 #include "tests/support/msgbox_recorder.h"
+#include "tests/support/qt_printers.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,13 +27,18 @@ protected:
     /// The rows of a query as texts (null as "<null>").
     Rows rows(const QString& sql);
     QString scalar(const QString& sql);
-    /// The server's major version.
+    /// The major version the batch acts on: the server's, or 10 on Babelfish,
+    /// where the batch runs with its version read replaced (compatibilize()).
     int major() const { return major_; }
+    /// Whether the server is Babelfish for PostgreSQL (tests/sqlserver/README.md).
+    bool babelfish() const { return babelfish_; }
     /// From version 11 on only modules whose re-validation fails are rewritten:
     /// a database DDL trigger makes re-validation fail. False (the caller
     /// skips) when the server does not fire it during re-validation.
     bool makeRevalidationFail();
-    /// Runs the program's batch.
+    /// Runs the program's batch. Babelfish has no sys.sp_refreshsqlmodule, so
+    /// there the batch runs with its version read replaced by "10.50", the
+    /// path that rewrites every selected module without re-validating it.
     bool compatibilize();
     bool tableExists(const QString& name);
     QString definition(const QString& qualifiedName);
@@ -49,6 +55,12 @@ protected:
 private:
     bool connectTo(const QString& name);
     int major_ = 0;
+    bool babelfish_ = false;
 };
+
+/// Skips a test that needs what Babelfish does differently, naming the difference.
+#define SKIP_ON_BABELFISH(difference)                                                                        \
+    if (babelfish())                                                                                         \
+    GTEST_SKIP() << "Babelfish " << difference
 
 } // namespace ajustor::test
