@@ -2,8 +2,8 @@
 -- later. Sent as one statement; the client inserts no value into it.
 --
 -- Errors of steps 1 and 2 reach the client as the statement's failure. From
--- step 3 on a row count always precedes anything the batch raises, and the
--- client judges the run by dbo.CompProcErrSql2012.
+-- the mark of a run under way on, a row count always precedes anything the
+-- batch raises, and the client judges the run by dbo.CompProcErrSql2012.
 --
 -- Definitions and statement texts travel as nvarchar(max): converting them to
 -- the database's code page would re-create them without the characters the
@@ -17,7 +17,7 @@ set nocount off;
 set cursor_close_on_commit off;
 set ansi_null_dflt_on on;
 
-declare @ErrMsg nvarchar(4000), @ErrSeverity int, @ErrState int, @rc int, @trancount int;
+declare @ErrMsg nvarchar(4000), @ErrSeverity int, @ErrState int, @rc int;
 declare @Versao varchar(50), @intVersao int;
 declare @obj_id int, @new_obj_id int, @parent_id int, @ordem int;
 declare @sch_name sysname, @obj_name sysname, @parent_name sysname, @owner_name sysname;
@@ -32,17 +32,16 @@ declare @seq int, @mismatches int, @transaction_lost bit, @name_check_failed bit
 declare @is_signed bit, @has_signatures bit, @signature_check nvarchar(300);
 declare @interrompida varchar(1000), @assinado varchar(1000);
 
--- The failure table's columns are sysname, which is never null: rows about
--- the run rather than an object carry blank names.
-set @interrompida = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
-set @assinado = 'Objeto assinado digitalmente: revalidá-lo ou recriá-lo apagaria a assinatura; ajuste-o manualmente.';
+-- Until the mark of a run under way is written (below), nothing may send a
+-- row count: an error the client does not see then reads as a success, and
+-- some engines count even an assignment to a variable. So the checks up to
+-- there use no variables, and an error ends the batch as the server raised it.
 
 -- The batch opens and ends its own transaction; inside a caller's, its
 -- rollbacks would undo the caller's work and its commit would not be final.
-set @trancount = @@trancount;
-if @trancount > 0
+if @@trancount > 0
 begin
-    raiserror('A compatibilização não pode começar com uma transação aberta na conexão (@@TRANCOUNT = %d). Confirme ou desfaça essa transação e execute-a novamente.', 16, 1, @trancount);
+    raiserror('A compatibilização não pode começar com uma transação aberta na conexão. Confirme ou desfaça essa transação e execute-a novamente.', 16, 1);
     return;
 end;
 if (@@options & 2) = 2
@@ -50,11 +49,6 @@ begin
     raiserror('A compatibilização não pode começar com IMPLICIT_TRANSACTIONS ativado na conexão. Desative-o (SET IMPLICIT_TRANSACTIONS OFF) e execute-a novamente.', 16, 1);
     return;
 end;
-
--- Re-validating or re-creating a signed module drops its signature. Servers
--- without signatures have no sys.crypt_properties, so it is read dynamically.
-set @has_signatures = case when object_id(N'sys.crypt_properties') is not null then 1 else 0 end;
-set @signature_check = N'set @signed = case when exists (select * from sys.crypt_properties where class = 1 and major_id = @id) then 1 else 0 end;';
 
 -- The failure list of step 5: a table variable keeps its rows through the rollback.
 declare @CompProcErrSql2012 table (sch_name sysname null, obj_name sysname null, stmt varchar(max) null, msg varchar(1000) null);
@@ -64,42 +58,52 @@ declare @grants table (seq int identity(1, 1) primary key, stmt nvarchar(max));
 declare @props table (seq int identity(1, 1) primary key, prop_class tinyint, prop_name sysname, prop_value sql_variant null, param_name sysname null);
 declare @trigger_orders table (seq int identity(1, 1) primary key, trigger_order varchar(10), trigger_event nvarchar(60));
 
--- Steps 1 and 2, and the mark of a run under way. An error here ends the
--- batch with that error, before the first row count, so the client reports it.
-begin try
-    -- Step 1: the failure table, existing and empty.
-    if object_id(N'dbo.CompProcErrSql2012', N'U') is not null
-    begin
-        if not exists (select * from sys.partitions where object_id = object_id(N'dbo.CompProcErrSql2012') and rows > 0)
-            drop table dbo.CompProcErrSql2012;
-        else
-            truncate table dbo.CompProcErrSql2012;
-    end;
-    if object_id(N'dbo.CompProcErrSql2012', N'U') is null
-        create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000));
+-- Step 1: the failure table, existing and empty. Whether it holds rows is
+-- read from the table itself: partition row counts are estimates.
+if object_id(N'dbo.CompProcErrSql2012', N'U') is not null
+begin
+    if exists (select * from dbo.CompProcErrSql2012)
+        truncate table dbo.CompProcErrSql2012;
+    else
+        drop table dbo.CompProcErrSql2012;
+    if @@error <> 0
+        return;
+end;
+if object_id(N'dbo.CompProcErrSql2012', N'U') is null
+begin
+    create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg varchar(1000));
+    if @@error <> 0
+        return;
+end;
 
-    -- Step 2: the work table, always new.
-    if object_id(N'dbo.TmpObjSql2012', N'U') is not null
-        drop table dbo.TmpObjSql2012;
-    create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname null, obj_type char(2), is_disabled bit, msg varchar(1000));
-
-    -- A run that ends before its outcome (an error the batch cannot catch, a
-    -- lost connection, any other error after the first row count, which the
-    -- client never sees) must not read as a success: this row stays in the
-    -- failure table until the outcome is written, in the same transaction.
-    insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
-    values (N'', N'', null, @interrompida);
-end try
-begin catch
-    select @ErrMsg = error_message(), @ErrSeverity = error_severity(), @ErrState = error_state();
-    if @@trancount > 0
-        rollback transaction;
-    -- Above 18 RAISERROR needs WITH LOG and sysadmin; the text must still get out.
-    if @ErrSeverity > 18
-        set @ErrSeverity = 18;
-    raiserror('%s', @ErrSeverity, @ErrState, @ErrMsg);
+-- Step 2: the work table, always new.
+if object_id(N'dbo.TmpObjSql2012', N'U') is not null
+begin
+    drop table dbo.TmpObjSql2012;
+    if @@error <> 0
+        return;
+end;
+create table dbo.TmpObjSql2012 (obj_id int, sch_name sysname, obj_name sysname, parent_name sysname null, obj_type char(2), is_disabled bit, msg varchar(1000));
+if @@error <> 0
     return;
-end catch;
+
+-- A run that ends before its outcome (an error the batch cannot catch, a lost
+-- connection, any other error after the first row count, which the client
+-- never sees) must not read as a success: this row stays in the failure table
+-- until the outcome is written, in the same transaction. The failure table's
+-- columns are sysname, which is never null: rows about the run rather than an
+-- object carry blank names.
+insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+values (N'', N'', null, 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.');
+if @@error <> 0
+    return;
+set @interrompida = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
+
+set @assinado = 'Objeto assinado digitalmente: revalidá-lo ou recriá-lo apagaria a assinatura; ajuste-o manualmente.';
+-- Re-validating or re-creating a signed module drops its signature. Servers
+-- without signatures have no sys.crypt_properties, so it is read dynamically.
+set @has_signatures = case when object_id(N'sys.crypt_properties') is not null then 1 else 0 end;
+set @signature_check = N'set @signed = case when exists (select * from sys.crypt_properties where class = 1 and major_id = @id) then 1 else 0 end;';
 
 -- Step 3: version and selection. "9.00" gives 9, "10.50" 10, "11.0" 11.
 set @Versao = cast(serverproperty('ProductVersion') as varchar(50));

@@ -197,7 +197,8 @@ TEST(CompatibilizationBatch, StatementsPatternsAndMessagesAreExact) {
         "N'drop trigger ' + @qualified_name + N';'",
         "N'drop procedure ' + @qualified_name + N';'",
         "N'disable trigger ' + @qualified_name\n"
-        "                          + N' on [' + replace(@sch_name, N']', N']]') + N'].[' + replace(@parent_name, "
+        "                          + N' on [' + replace(@sch_name, N']', N']]') + N'].[' + "
+        "replace(@parent_name, "
         "N']', N']]') + N'];'",
         "declare @stmt nvarchar(max), @definition nvarchar(max), @newdefinition nvarchar(max), @wrapper "
         "nvarchar(max);",
@@ -239,13 +240,15 @@ TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder) {
     // after the rows and before the commit.
     const QString interrupted = "'A compatibilização foi interrompida antes do fim; nenhuma alteração foi "
                                 "confirmada. Execute-a novamente.'";
-    EXPECT_EQ(batch().count(interrupted), 1);
-    const qsizetype mark = batch().indexOf("values (N'', N'', null, @interrompida);");
+    EXPECT_EQ(batch().count(interrupted), 2) << "the mark, and the variable its removals compare with";
+    EXPECT_TRUE(batch().contains("set @interrompida = " + interrupted + ";"));
+    const qsizetype mark = batch().indexOf("values (N'', N'', null, " + interrupted + ");");
     EXPECT_GT(mark, batch().indexOf("create table dbo.TmpObjSql2012"));
     EXPECT_LT(mark, batch().indexOf("serverproperty('ProductVersion')"));
-    const QString removal = "delete from dbo.CompProcErrSql2012\n"
-                            "        where sch_name = N'' and obj_name = N'' and stmt is null and msg = @interrompida;\n"
-                            "        commit transaction;";
+    const QString removal =
+        "delete from dbo.CompProcErrSql2012\n"
+        "        where sch_name = N'' and obj_name = N'' and stmt is null and msg = @interrompida;\n"
+        "        commit transaction;";
     EXPECT_EQ(batch().count(removal), 2);
     const qsizetype outcome = batch().indexOf("-- Step 6: the outcome.");
     const qsizetype rows = batch().indexOf("select sch_name, obj_name, stmt, msg from @CompProcErrSql2012;");
@@ -261,19 +264,46 @@ TEST(CompatibilizationBatch, IsOneBatchWithStepsInOrder) {
 
 TEST(CompatibilizationBatch, SetsWhatItReliesOnAndRefusesAnOpenTransaction) {
     // Before anything is read or written.
-    const qsizetype first = batch().indexOf("begin try");
-    for (const QString& set : {"set xact_abort off;", "set nocount off;", "set cursor_close_on_commit off;",
-                               "set ansi_null_dflt_on on;"}) {
+    const qsizetype first = batch().indexOf("-- Step 1");
+    for (const char* set : {"set xact_abort off;", "set nocount off;", "set cursor_close_on_commit off;",
+                            "set ansi_null_dflt_on on;"}) {
         const qsizetype at = batch().indexOf(set);
-        EXPECT_GE(at, 0) << set.toStdString();
-        EXPECT_LT(at, first) << set.toStdString();
+        EXPECT_GE(at, 0) << set;
+        EXPECT_LT(at, first) << set;
     }
-    for (const QString& refusal : {"if @trancount > 0", "if (@@options & 2) = 2"}) {
+    for (const char* refusal : {"if @@trancount > 0", "if (@@options & 2) = 2"}) {
         const qsizetype at = batch().indexOf(refusal);
-        EXPECT_GE(at, 0) << refusal.toStdString();
-        EXPECT_LT(at, first) << refusal.toStdString();
-        EXPECT_TRUE(batch().mid(at, 400).contains(QRegularExpression(R"(raiserror\('[^']+', 16, 1[^;]*\);\s*return;)")))
-            << refusal.toStdString();
+        EXPECT_GE(at, 0) << refusal;
+        EXPECT_LT(at, first) << refusal;
+        EXPECT_TRUE(
+            batch().mid(at, 400).contains(QRegularExpression(R"(raiserror\('[^']+', 16, 1\);\s*return;)")))
+            << refusal;
+    }
+}
+
+TEST(CompatibilizationBatch, NothingCountsRowsBeforeTheMarkOfARunUnderWay) {
+    // An error after a row count never reaches the client, and some engines
+    // count an assignment to a variable: up to the mark, an error must be the
+    // first thing the server sends.
+    const qsizetype mark =
+        batch().indexOf("insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)\nvalues (N''");
+    ASSERT_GT(mark, 0);
+    QString head = batch().left(mark);
+    head.remove(QRegularExpression("--[^\n]*"));
+    const QRegularExpression counting(
+        R"(\b(set|select)\s+@|\bdeclare\s+@\w+\s+[^;,]*=|\b(insert|update|delete|merge)\b)",
+        QRegularExpression::CaseInsensitiveOption);
+    const auto found = counting.match(head);
+    EXPECT_FALSE(found.hasMatch()) << found.captured(0).toStdString();
+    // Each preparing statement is followed by the end of the batch on error.
+    const QStringList preparing = {"truncate table dbo.CompProcErrSql2012;",
+                                   "drop table dbo.CompProcErrSql2012;", "drop table dbo.TmpObjSql2012;",
+                                   "varchar(1000));"};
+    for (const QString& statement : preparing) {
+        for (qsizetype at = head.indexOf(statement); at >= 0; at = head.indexOf(statement, at + 1))
+            EXPECT_TRUE(head.mid(at + statement.size(), 120)
+                            .contains(QRegularExpression(R"(if @@error <> 0\s+return;)")))
+                << statement.toStdString();
     }
 }
 

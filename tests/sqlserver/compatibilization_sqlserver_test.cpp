@@ -9,12 +9,6 @@ namespace {
 
 const QString kMismatch = QString::fromUtf8("Nome do objeto diferente da definição");
 
-#define SKIP_WITHOUT_FAILING_REVALIDATION()                                                                  \
-    if (!makeRevalidationFail())                                                                             \
-    GTEST_SKIP()                                                                                             \
-        << "this server does not fire database DDL triggers during re-validation; the rewrite paths "        \
-           "cannot be reached on it"
-
 } // namespace
 
 TEST_F(SqlServerSuite, NothingToRewriteDropsBothTables) {

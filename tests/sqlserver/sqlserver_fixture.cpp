@@ -1,6 +1,7 @@
 #include "sqlserver_fixture.h"
 
 #include "compat/compatbatch.h"
+#include "compat/compatibilizer.h"
 #include "data/cdata.h"
 #include "data/sqlexec.h"
 
@@ -156,28 +157,52 @@ bool SqlServerSuite::makeRevalidationFail() {
     return failed;
 }
 
+QString SqlServerSuite::batch() {
+    QString text = compatibilizationBatch();
+    if (!babelfish_)
+        return text;
+    // What the program's command sends, with the version read replaced.
+    if (!text.contains(kVersionRead)) {
+        ADD_FAILURE() << "the batch no longer reads the version with: " << kVersionRead.toStdString();
+        return QString();
+    }
+    text.replace(kVersionRead, "set @Versao = '" + kBabelfishVersion + "';");
+    std::cout << "[ babelfish ] no sys.sp_refreshsqlmodule: the batch runs with its server version read "
+                 "replaced by '"
+              << kBabelfishVersion.toStdString() << "'" << std::endl;
+    return text;
+}
+
 bool SqlServerSuite::compatibilize() {
     box.clear();
-    bool ok = false;
-    if (!babelfish_) {
-        ok = window->CompatibilizarDatabase();
-    } else {
-        // What the program's command sends, with the version read replaced.
-        QString batch = compatibilizationBatch();
-        if (!batch.contains(kVersionRead)) {
-            ADD_FAILURE() << "the batch no longer reads the version with: " << kVersionRead.toStdString();
-            return false;
-        }
-        batch.replace(kVersionRead, "set @Versao = '" + kBabelfishVersion + "';");
-        std::cout << "[ babelfish ] no sys.sp_refreshsqlmodule: the batch runs with its server version read "
-                     "replaced by '"
-                  << kBabelfishVersion.toStdString() << "'" << std::endl;
-        ActiveSessionScope batchScope(window->dataSession());
-        ok = SQLExecute(batch, QString::fromUtf8("Falha ao Executar Script de Compatibilização"));
-    }
+    QString log;
+    Compatibilizer run(window->dataSession(), log, {});
+    run.setBatch(batch());
+    const bool ok = run.CompatibilizarDatabase();
     if (!ok && !box.shown().empty())
         std::cout << "[ batch ] " << box.shown().back().message.toStdString() << std::endl;
     return ok;
+}
+
+SqlServerSuite::Command SqlServerSuite::command() {
+    box.clear();
+    box.answer(IDYES);
+    Command out;
+    Compatibilizer run(window->dataSession(), out.log, {});
+    run.setBatch(batch());
+    out.success = run.run();
+    for (const MsgBoxRequest& shown : box.shown())
+        out.messages.append(shown.message);
+    if (Cursor* list = window->dataSession().find(QString::fromLatin1(kProblemCursor))) {
+        for (int row : list->visibleRows()) {
+            QStringList values;
+            for (int col = 0; col < list->columnCount(); ++col)
+                values.append(list->valueAt(row, col).toText());
+            out.list.push_back(values);
+        }
+    }
+    box.clear();
+    return out;
 }
 
 bool SqlServerSuite::tableExists(const QString& name) {
@@ -191,6 +216,23 @@ QString SqlServerSuite::definition(const QString& qualifiedName) {
 
 QString SqlServerSuite::objectId(const QString& qualifiedName) {
     return scalar("select object_id(N'" + qualifiedName + "')");
+}
+
+namespace {
+QString literal(const QString& text) {
+    return "N'" + QString(text).replace("'", "''") + "'";
+}
+} // namespace
+
+QString SqlServerSuite::definitionNamed(const QString& name) {
+    return scalar(
+        "select m.definition from sys.sql_modules m join sys.objects o on o.object_id = m.object_id "
+        "where o.name = " +
+        literal(name));
+}
+
+QString SqlServerSuite::idNamed(const QString& name) {
+    return scalar("select object_id from sys.objects where name = " + literal(name));
 }
 
 } // namespace ajustor::test

@@ -40,9 +40,22 @@ protected:
     /// there the batch runs with its version read replaced by "10.50", the
     /// path that rewrites every selected module without re-validating it.
     bool compatibilize();
+    /// The whole compatibilize command, answered "Sim": its result, the
+    /// messages it showed (the confirmation first), the problem list's rows
+    /// (sch_name, obj_name, stmt, msg) and the log.
+    struct Command {
+        bool success = false;
+        QStringList messages;
+        Rows list;
+        QString log;
+    };
+    Command command();
     bool tableExists(const QString& name);
     QString definition(const QString& qualifiedName);
     QString objectId(const QString& qualifiedName);
+    /// The same by the object's bare name (Babelfish's OBJECT_ID finds no trigger).
+    QString definitionNamed(const QString& name);
+    QString idNamed(const QString& name);
 
     QTemporaryDir dir;
     std::unique_ptr<platform::SystemInfo> system;
@@ -54,6 +67,8 @@ protected:
 
 private:
     bool connectTo(const QString& name);
+    /// The program's batch, adapted where the engine lacks what it calls.
+    QString batch();
     int major_ = 0;
     bool babelfish_ = false;
 };
@@ -62,5 +77,17 @@ private:
 #define SKIP_ON_BABELFISH(difference)                                                                        \
     if (babelfish())                                                                                         \
     GTEST_SKIP() << "Babelfish " << difference
+
+/// Skips a test of what only Babelfish does, naming it.
+#define SKIP_UNLESS_BABELFISH(behaviour)                                                                     \
+    if (!babelfish())                                                                                        \
+    GTEST_SKIP() << "only Babelfish " << behaviour
+
+/// From version 11 on the rewrite paths need a re-validation that fails.
+#define SKIP_WITHOUT_FAILING_REVALIDATION()                                                                  \
+    if (!makeRevalidationFail())                                                                             \
+    GTEST_SKIP()                                                                                             \
+        << "this server does not fire database DDL triggers during re-validation; the rewrite paths "        \
+           "cannot be reached on it"
 
 } // namespace ajustor::test
