@@ -115,6 +115,11 @@ void ControlEventFilter::focusIn(QWidget* watched, Qt::FocusReason reason) {
         entered = true;
         return;
     }
+    // A window activated after it was hidden (a command closed it before
+    // the window system's activation arrived) hands the focus on to a
+    // control the user never saw: that is no entry.
+    if (!watched->window()->isVisible())
+        return;
     const bool refusedByBusy = busy();
     if (refusedByBusy || !control_->When()) {
         QWidget* self = control_->widget();
@@ -200,9 +205,12 @@ bool ControlEventFilter::mouse(QWidget* watched, QMouseEvent* event) {
     case QEvent::MouseButtonRelease: {
         const bool inside = watched->rect().contains(event->position().toPoint());
         if (event->button() == Qt::LeftButton && pressed_ && inside &&
-            control_->hasFeature(ccontrol::ClickFromMouse))
-            control_->Click();
-        else if (event->button() == Qt::RightButton && inside)
+            control_->hasFeature(ccontrol::ClickFromMouse)) {
+            if (control_->hasFeature(ccontrol::Command))
+                control_->runCommand();
+            else
+                control_->Click();
+        } else if (event->button() == Qt::RightButton && inside)
             control_->RightClick();
         pressed_ = false;
         return false;
@@ -334,6 +342,32 @@ Value ccontrol::validateChange() {
 
 bool ccontrol::ProgrammerValid() {
     return on.ProgrammerValid ? on.ProgrammerValid() : true;
+}
+
+bool ccontrol::commitPendingInput(QWidget* window) {
+    if (!window || g_restoring)
+        return true;
+    ccontrol* focused = owning(window->window()->focusWidget());
+    if (!focused || !focused->filter_->entered)
+        return true;
+    if (leaveSteps(focused->Valid()) == 0)
+        return false;
+    focused->resumeVisit();
+    return true;
+}
+
+void ccontrol::resumeVisit() {
+    if (hasFeature(ChangeDetection))
+        OldValue = comparableValue();
+}
+
+bool ccontrol::runCommand() {
+    if ((hasFeature(BusyGuard) && isBusy()) || !self_->isEnabled())
+        return false;
+    if (!commitPendingInput(self_))
+        return false;
+    Click();
+    return true;
 }
 
 void ccontrol::GotFocus() {
