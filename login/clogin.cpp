@@ -180,11 +180,14 @@ void clogin::buildControls() {
     cmdLogin = new cbuttonimage(p, QStringLiteral("cmdLogin"));
     cmdLogin->setGeometry(10, 300, 150, 34);
     cmdLogin->setCaption(QStringLiteral("Entrar"));
+    cmdLogin->setAccessKey(QLatin1Char('E'));
     cmdLogin->setPicture(picture(QStringLiteral("loginbutton.png")));
     connect(cmdLogin, &cbuttonimage::clicked, this, [this] { loginClicked(); });
     cmdCancel = new cbuttonimage(p, QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(196, 300, 150, 34);
     cmdCancel->setCaption(QStringLiteral("Sair"));
+    // The second "Sair" does the same and gets no key: one letter, one command.
+    cmdCancel->setAccessKey(QLatin1Char('S'));
     connect(cmdCancel, &cbuttonimage::clicked, this, [this] { cancelClicked(); });
 
     Cbuttonimage1 = new cbuttonimage(this, QStringLiteral("Cbuttonimage1"));
@@ -461,6 +464,34 @@ void clogin::finish(bool cancel) {
     ModalReturn = Cancel;
     Closing = true;
     hide();
+}
+
+QWidget* clogin::firstField() const {
+    switch (firstLoginField(cmbServer->currentText(), cmbAuthentication->valueText(), txtUserName->text(),
+                            cmbDatabase->currentText())) {
+    case LoginField::Server:
+        return cmbServer;
+    case LoginField::Authentication:
+        return cmbAuthentication;
+    case LoginField::UserName:
+        return txtUserName;
+    case LoginField::Password:
+        return txtPassword;
+    case LoginField::Database:
+        return cmbDatabase;
+    case LoginField::Login:
+        break;
+    }
+    return cmdLogin->focusButton();
+}
+
+void clogin::showEvent(QShowEvent* event) {
+    cform::showEvent(event);
+    if (focusPlaced_)
+        return;
+    focusPlaced_ = true;
+    if (QWidget* field = firstField())
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void clogin::closeEvent(QCloseEvent* event) {

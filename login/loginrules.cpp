@@ -69,4 +69,16 @@ QString databaseProbeStatement(const QString& database) {
         .arg(db);
 }
 
+LoginField firstLoginField(const QString& server, const QString& authentication, const QString& userName,
+                           const QString& database) {
+    if (server.trimmed().isEmpty())
+        return LoginField::Server;
+    const bool windows = authentication == QLatin1String("2");
+    if (userName.trimmed().isEmpty())
+        return windows ? LoginField::Authentication : LoginField::UserName;
+    if (!windows)
+        return LoginField::Password;
+    return database.trimmed().isEmpty() ? LoginField::Database : LoginField::Login;
+}
+
 } // namespace ajustor
