@@ -189,7 +189,7 @@ TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingEl
     dialog->cmbDatabase->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(dialog->cmbDatabase->hasFocus());
-    dialog->cmdLogin->Click();
+    click(dialog->cmdLogin->label());
     const QString noUser = QString::fromUtf8("Por favor, informe o nome do seu usuário para o sistema.");
     EXPECT_EQ(messages(), (QStringList{noUser, noUser}));
     EXPECT_EQ(loginCalls, 0);
@@ -211,7 +211,7 @@ TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys) {
     EXPECT_EQ(dialog->cmbDatabase->currentText(), "LOJA");
 
     // The back-office profile: no 8.1 "Server", so everything comes from 8.0.
-    dialog->Optiongroup1->option(2)->click();
+    click(dialog->Optiongroup1->option(2));
     EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterRetaguarda80);
     EXPECT_EQ(dialog->cmbServer->currentText(), "OLD");
     EXPECT_EQ(dialog->cmbAuthentication->valueText(), "2");
@@ -219,9 +219,10 @@ TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys) {
     EXPECT_EQ(databases(), QStringList{"ERP80"});
     EXPECT_EQ(dialog->serverList().Source(), (QStringList{serverName(), "OLD"}));
 
-    // With an 8.1 "Server" the 8.1 key wins.
+    // With an 8.1 "Server" the 8.1 key wins (the option chosen again, by the keyboard).
     provision(registryKeys().cRegisterRetaguarda81, "\"Server\"=\"NEW\"\n\"Trusted Connection\"=\"1\"\n");
-    dialog->Optiongroup1->option(2)->click();
+    ASSERT_TRUE(dialog->Optiongroup1->option(2)->hasFocus());
+    QTest::keyClick(dialog->Optiongroup1->option(2), Qt::Key_Space);
     EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterRetaguarda81);
     EXPECT_EQ(dialog->cmbServer->currentText(), "NEW");
     EXPECT_EQ(dialog->cmbAuthentication->valueText(), "1");
@@ -284,6 +285,16 @@ TEST_F(LoginDialog, EnteringTheDatabaseFieldListsOnlyQualifyingDatabases) {
     QTest::keyClick(dialog->txtUserName, Qt::Key_Tab);
     EXPECT_TRUE(dialog->ValueChange);
     EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"})); // not cleared by that
+
+    // The mouse into the database field reads the list again, as the new user.
+    server.clearRequests();
+    click(dialog->cmbDatabase);
+    dialog->cmbDatabase->hidePopup();
+    EXPECT_EQ(sent().count(kList), 1);
+    EXPECT_FALSE(dialog->ValueChange);
+    const auto relisted = server.requests(tds::Request::Kind::Login);
+    ASSERT_EQ(relisted.size(), 1);
+    EXPECT_EQ(relisted[0].login.userName, "x"); // typed over the selected name
 }
 
 TEST_F(LoginDialog, ThePasswordIsSentWithoutSurroundingBlanks) {
@@ -338,7 +349,7 @@ TEST_F(LoginDialog, FailuresWhileListing) {
     EXPECT_EQ(messages()[0],
               QString::fromUtf8("Esse servidor não contém bancos com as tabelas necessárias."));
     EXPECT_EQ(boxes.shown()[0].dialogType, 48);
-    dialog->cmdLogin->Click();
+    click(dialog->cmdLogin->label());
     EXPECT_EQ(messages().last(),
               QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema."));
     EXPECT_EQ(loginCalls, 0);
@@ -432,7 +443,7 @@ TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn) {
 
     // Login refused by the main window: the dialog stays with its values.
     loginAnswer = false;
-    dialog->cmdLogin->Click();
+    QTest::keyClick(dialog->cmdLogin->focusButton(), Qt::Key_E, Qt::AltModifier);
     EXPECT_EQ(loginCalls, 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->cmbDatabase->currentText(), "LOJA");
@@ -585,13 +596,25 @@ TEST_F(LoginDialog, CommandsHaveAccessKeysAndAFocusMark) {
 TEST_F(LoginDialog, BothSairButtonsLeaveWithoutTouchingTheServer) {
     provisionStore();
     for (const char* name : {"cmdCancel", "Cbuttonimage1"}) {
-        open();
-        auto* button = dialog->findChild<cbuttonimage*>(name);
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button->label(), Qt::LeftButton);
-        EXPECT_FALSE(dialog->isVisible()) << name;
-        EXPECT_TRUE(dialog->Cancel) << name;
-        EXPECT_TRUE(dialog->Unload()) << name;
+        for (const bool mouse : {true, false}) {
+            SCOPED_TRACE(mouse ? "mouse" : "Tab to it, then Space");
+            open();
+            auto* button = dialog->findChild<cbuttonimage*>(name);
+            ASSERT_NE(button, nullptr);
+            if (mouse) {
+                QTest::mouseClick(button->label(), Qt::LeftButton);
+            } else {
+                // Backwards from the server field: forwards would enter the
+                // database field, which reads the list from the server.
+                for (int i = 0; i < 30 && !button->focusButton()->hasFocus(); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                ASSERT_TRUE(button->focusButton()->hasFocus());
+                QTest::keyClick(button->focusButton(), Qt::Key_Space);
+            }
+            EXPECT_FALSE(dialog->isVisible()) << name;
+            EXPECT_TRUE(dialog->Cancel) << name;
+            EXPECT_TRUE(dialog->Unload()) << name;
+        }
     }
     EXPECT_EQ(loginCalls, 0);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -611,14 +634,22 @@ TEST_F(LoginDialog, RefreshOffersTheServersOnThisComputer) {
     // A typed server the network does not report is dropped; the first found is selected.
     dialog->txtUserName->setFocus();
     QApplication::processEvents();
-    dialog->cmdServerRefresh->Click();
+    click(dialog->cmdServerRefresh->image());
     dialog->cmbServer->hidePopup();
     EXPECT_EQ(dialog->serverList().Source(), (QStringList{"LOJA01", "Caixa02\\SQLEXPRESS"}));
     EXPECT_EQ(dialog->cmbServer->currentText(), "LOJA01");
 
     // Reported in another letter case: stays selected, written as the network writes it.
+    // The keyboard this time: Tab from the server field to the button, Space.
+    // (Offscreen, nothing gives the dialog the activation back from the list.)
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->cmbServer->setFocus();
+    QApplication::processEvents();
     dialog->cmbServer->setEditText(" caixa02\\sqlexpress ");
-    dialog->cmdServerRefresh->Click();
+    QTest::keyClick(dialog->cmbServer, Qt::Key_Tab);
+    ASSERT_TRUE(dialog->cmdServerRefresh->focusButton()->hasFocus());
+    QTest::keyClick(dialog->cmdServerRefresh->focusButton(), Qt::Key_Space);
     dialog->cmbServer->hidePopup();
     EXPECT_EQ(dialog->cmbServer->currentText(), "Caixa02\\SQLEXPRESS");
     EXPECT_EQ(responder.requests(), 2);
