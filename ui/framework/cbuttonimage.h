@@ -1,6 +1,6 @@
 #pragma once
 // Image button: a borderless container with a picture (Image), a caption
-// (HyperLinkLabel) and an invisible button that takes the focus (cmdFocus).
+// (HyperLinkLabel) and a button behind them that takes the focus (cmdFocus).
 // Clicking the picture or the caption, Enter/Space on the focus button, or
 // the caption's access key runs the container's Click (and emits clicked())
 // after the focused control committed its input (ccontrol::runCommand). The
