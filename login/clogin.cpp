@@ -318,8 +318,7 @@ void clogin::finish(bool cancel) {
 }
 
 QWidget* clogin::firstField() const {
-    switch (firstLoginField(cmbServer->currentText(), cmbAuthentication->valueText(), txtUserName->text(),
-                            cmbDatabase->currentText())) {
+    switch (firstLoginField(cmbServer->currentText(), cmbAuthentication->valueText(), txtUserName->text())) {
     case LoginField::Server:
         return cmbServer;
     case LoginField::Authentication:
@@ -328,8 +327,6 @@ QWidget* clogin::firstField() const {
         return txtUserName;
     case LoginField::Password:
         return txtPassword;
-    case LoginField::Database:
-        return cmbDatabase;
     case LoginField::Login:
         break;
     }

@@ -69,16 +69,13 @@ QString databaseProbeStatement(const QString& database) {
         .arg(db);
 }
 
-LoginField firstLoginField(const QString& server, const QString& authentication, const QString& userName,
-                           const QString& database) {
+LoginField firstLoginField(const QString& server, const QString& authentication, const QString& userName) {
     if (server.trimmed().isEmpty())
         return LoginField::Server;
     const bool windows = authentication == QLatin1String("2");
     if (userName.trimmed().isEmpty())
         return windows ? LoginField::Authentication : LoginField::UserName;
-    if (!windows)
-        return LoginField::Password;
-    return database.trimmed().isEmpty() ? LoginField::Database : LoginField::Login;
+    return windows ? LoginField::Login : LoginField::Password;
 }
 
 } // namespace ajustor

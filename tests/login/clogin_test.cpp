@@ -525,6 +525,9 @@ TEST_F(LoginDialog, OpensWhereTheUserTypesFirst) {
         {"Windows authentication without a user name", "\"Server\"=\"SRV\"\n", "cmbAuthentication"},
         {"Windows authentication, all saved",
          "\"Server\"=\"SRV\"\n\"User name\"=\"ana\"\n\"Database\"=\"LOJA\"\n", "cmdFocus"},
+        // Not the database list: entering it would read the list at once.
+        {"Windows authentication, no database",
+         ("\"Server\"=\"" + serverName() + "\"\n\"User name\"=\"ana\"\n").toUtf8(), "cmdFocus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -83,20 +83,18 @@ TEST(LoginRules, BackOfficeProfilePrefersTheNewerKey) {
 TEST(LoginRules, TheDialogOpensWhereTheUserTypesFirst) {
     const struct Case {
         const char* what;
-        QString server, authentication, user, database;
+        QString server, authentication, user;
         LoginField field;
     } cases[] = {
-        {"all saved, SQL Server", "SRV", "1", "Admin", "LOJA", LoginField::Password},
-        {"no database yet: the password comes first", "SRV", "1", "Admin", "", LoginField::Password},
-        {"nothing saved", "", "2", "", "", LoginField::Server},
-        {"blank server", "  ", "1", "Admin", "LOJA", LoginField::Server},
-        {"no user, SQL Server", "SRV", "1", "", "LOJA", LoginField::UserName},
-        {"no user, Windows: the mode fetches it", "SRV", "2", "", "LOJA", LoginField::Authentication},
-        {"Windows, no database", "SRV", "2", "DOM\\ana", "", LoginField::Database},
-        {"Windows, all saved", "SRV", "2", "DOM\\ana", "LOJA", LoginField::Login},
+        {"all saved, SQL Server", "SRV", "1", "Admin", LoginField::Password},
+        {"nothing saved", "", "2", "", LoginField::Server},
+        {"blank server", "  ", "1", "Admin", LoginField::Server},
+        {"no user, SQL Server", "SRV", "1", "", LoginField::UserName},
+        {"no user, Windows: the mode fetches it", "SRV", "2", "", LoginField::Authentication},
+        {"Windows, all saved", "SRV", "2", "DOM\\ana", LoginField::Login},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(firstLoginField(c.server, c.authentication, c.user, c.database), c.field) << c.what;
+        EXPECT_EQ(firstLoginField(c.server, c.authentication, c.user), c.field) << c.what;
 }
 
 TEST(LoginRules, DatabaseNamesAreQuotedIdentifiers) {
