@@ -279,12 +279,12 @@ void MainWindow::ExportarLog() {
 }
 
 void MainWindow::SaibaMais() {
-    if (lblSaibaMais_->text().trimmed() == kSaibaMais) {
+    if (lblSaibaMais_->caption().trimmed() == kSaibaMais) {
         imgDetalhe_->setVisible(true);
-        lblSaibaMais_->setText(kOcultar);
+        lblSaibaMais_->setCaption(kOcultar);
     } else {
         imgDetalhe_->setVisible(false);
-        lblSaibaMais_->setText(kSaibaMais);
+        lblSaibaMais_->setCaption(kSaibaMais);
     }
 }
 
@@ -391,6 +391,9 @@ void MainWindow::buildControls() {
     grdErros_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grdErros_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grdErros_->verticalHeader()->hide(); // no record marks
+    // Rows are chosen with the arrows; Tab goes on to the commands instead
+    // of walking the cells of a read-only list for ever.
+    grdErros_->setTabKeyNavigation(false);
     grdErros_->horizontalHeader()->setStretchLastSection(true);
     grdErros_->setColumnWidth(0, 120);
     // The current row stays highlighted when the grid loses the focus.
@@ -440,9 +443,13 @@ void MainWindow::buildControls() {
     rule(2);
 
     auto* footer = new QHBoxLayout;
-    const auto button = [&](const QString& name, const QString& caption, const QString& image, int width) {
+    // Access keys: the first letters, and "m" for the link, whose both
+    // captions hold it ("Sair" has the "S").
+    const auto button = [&](const QString& name, const QString& caption, const QString& image, int width,
+                            QChar key) {
         auto* b = new cbuttonimage(this, name);
         b->setCaption(caption);
+        b->setAccessKey(key);
         b->setProperty("Picture", image);
         b->setFixedSize(width, 44);
         footer->addWidget(b);
@@ -450,17 +457,19 @@ void MainWindow::buildControls() {
     };
     cbuttonimage* run =
         button(QStringLiteral("cmdCompatibilizar"), QStringLiteral("Compatibilizar Banco de Dados"),
-               QStringLiteral("atualizar.png"), 250);
+               QStringLiteral("atualizar.png"), 250, QLatin1Char('C'));
     run->setToolTip(run->caption());
     cbuttonimage* exportButton = button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"),
-                                        QStringLiteral("export.png"), 150);
-    lblSaibaMais_ = new hyperlinklabel(this, QStringLiteral("lblSaibaMais"), kSaibaMais);
+                                        QStringLiteral("export.png"), 150, QLatin1Char('E'));
+    lblSaibaMais_ = new hyperlinklabel(this, QStringLiteral("lblSaibaMais"));
+    lblSaibaMais_->setAccessKey(QLatin1Char('m'));
+    lblSaibaMais_->setCaption(kSaibaMais);
     lblSaibaMais_->on.Click = [this] { SaibaMais(); };
     footer->addSpacing(12);
     footer->addWidget(lblSaibaMais_);
     footer->addStretch();
-    cbuttonimage* exit =
-        button(QStringLiteral("cmdSair"), QStringLiteral("Sair"), QStringLiteral("exit.png"), 110);
+    cbuttonimage* exit = button(QStringLiteral("cmdSair"), QStringLiteral("Sair"), QStringLiteral("exit.png"),
+                                110, QLatin1Char('S'));
     root->addLayout(footer);
     rule(3);
     band(2);

@@ -83,6 +83,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    /// Opens with the focus where the user types first (firstLoginField).
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -90,6 +92,7 @@ private:
     void emptyDatabaseList();
     void attachServerList();
     void finish(bool cancel);
+    QWidget* firstField() const;
 
     QStackedWidget* pgfLogin = nullptr;
     QWidget* pgPrincipal = nullptr;
@@ -97,6 +100,7 @@ private:
     std::optional<QString> authRemembered_;
     QString appliedMode_; // the mode whose field states and flag are in place
     LoginHandler login_;
+    bool focusPlaced_ = false;
 };
 
 /// Shows the login dialog modally over the parent (the main window): its

@@ -69,4 +69,13 @@ QString databaseProbeStatement(const QString& database) {
         .arg(db);
 }
 
+LoginField firstLoginField(const QString& server, const QString& authentication, const QString& userName) {
+    if (server.trimmed().isEmpty())
+        return LoginField::Server;
+    const bool windows = authentication == QLatin1String("2");
+    if (userName.trimmed().isEmpty())
+        return windows ? LoginField::Authentication : LoginField::UserName;
+    return windows ? LoginField::Login : LoginField::Password;
+}
+
 } // namespace ajustor

@@ -36,6 +36,18 @@ using RegistryReader = std::function<QString(const QString& key, const QString& 
 /// read by the dialog.
 LoginPrefill readLoginPrefill(int profile, const RegistryReader& read);
 
+/// The places the dialog can open with the focus in.
+enum class LoginField { Server, Authentication, UserName, Password, Login };
+/// Where the user types first: the first empty field in the dialog's order
+/// (server, user name, password). The password is never pre-filled, so with
+/// SQL Server authentication and a server and user name it is the password.
+/// Under Windows authentication user name and password are not typed: an
+/// empty user name is fetched by choosing the mode in the authentication
+/// field, so that field; otherwise "Entrar". Never the database list: entering
+/// it reads the list from the server, which must not happen before the user
+/// asks for it.
+LoginField firstLoginField(const QString& server, const QString& authentication, const QString& userName);
+
 /// A database name as a quoted identifier: [name] with "]" doubled.
 QString quoteIdentifier(const QString& name);
 /// The catalogue query of the listing.

@@ -13,6 +13,7 @@
 #include "ui/messages/cprogressdialognew.h"
 #include "ui/messages/cwindowsnew.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -71,6 +72,11 @@ protected:
     void press(const char* button) { click(control<cbuttonimage>(button)->label()); }
 
     void runWithProblems() {
+        scriptProblems();
+        box.answer(IDYES);
+        press("cmdCompatibilizar");
+    }
+    void scriptProblems() {
         server.on(compatibilizationBatch(), Reply{RowCount{2}});
         server.on(QString::fromLatin1(compatsql::kFailureTableExists),
                   Reply{ResultSet{{{"object_id", "int"}}, {Row{1}}}});
@@ -86,8 +92,6 @@ protected:
                        Row{"vendas", "tr_pedido",
                            "create trigger tr_pedido on vendas.pedido for insert as\r\nraiserror 30002 'Não'",
                            "tr_pedido -- Incorrect syntax near '30002'."}}}});
-        box.answer(IDYES);
-        press("cmdCompatibilizar");
     }
 };
 
@@ -112,10 +116,10 @@ TEST_F(MainWindowGui, ControlsAndCaptions) {
         {"lblObjetos", "Objetos com Problemas"},
         {"lblConteudo", "Conteúdo do Objeto"},
         {"lblDescricao", "Descrição do Problema"},
-        {"lblSaibaMais", "Saiba mais"},
     };
     for (const auto& [name, text] : captions)
         EXPECT_EQ(control<QLabel>(name)->text(), text) << name;
+    EXPECT_EQ(control<hyperlinklabel>("lblSaibaMais")->caption(), "Saiba mais");
     EXPECT_FALSE(control<QLabel>("lblVersaoCaption")->isVisible());
     EXPECT_FALSE(control<QLabel>("lblVersao")->isVisible());
 
@@ -143,13 +147,13 @@ TEST_F(MainWindowGui, ControlsAndCaptions) {
     shoot(window.get(), "mainwindow-fresh.png");
 
     // The hyperlink label toggles the explanatory picture on every click.
-    auto* link = control<QLabel>("lblSaibaMais");
+    auto* link = control<hyperlinklabel>("lblSaibaMais");
     auto* detail = control<QLabel>("imgDetalhe");
     for (int i = 0; i < 4; ++i) {
         click(link);
         const bool shown = i % 2 == 0;
         EXPECT_EQ(detail->isVisible(), shown);
-        EXPECT_EQ(link->text(), shown ? "Ocultar informações" : "Saiba mais");
+        EXPECT_EQ(link->caption(), shown ? "Ocultar informações" : "Saiba mais");
     }
 }
 
@@ -253,6 +257,77 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     press("cmdExportar");
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(box.shown()[0].dialogType, 16);
+}
+
+TEST_F(MainWindowGui, EveryCommandByMouseAndByKeyboard) {
+    const auto activate = [this] {
+        // No window manager offscreen gives the activation back after the
+        // message and progress windows.
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    };
+    const struct Way {
+        const char* what;
+        std::function<void(QWidget* command, Qt::Key key)> run;
+    } ways[] = {
+        {"mouse", [this](QWidget* command, Qt::Key) { click(command); }},
+        {"access key",
+         [&](QWidget*, Qt::Key key) {
+             activate();
+             QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+         }},
+        {"Tab to it, then Space",
+         [&](QWidget* command, Qt::Key key) {
+             auto* button = qobject_cast<cbuttonimage*>(command->parentWidget());
+             if (!button) { // the link takes no focus: its key reaches it
+                 activate();
+                 QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+                 return;
+             }
+             activate();
+             control<QTableView>("grdErros")->setFocus();
+             for (int i = 0; i < 20 && !button->focusButton()->hasFocus(); ++i)
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_TRUE(button->focusButton()->hasFocus());
+             QTest::keyClick(button->focusButton(), Qt::Key_Space);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (!window) {
+            window = std::make_unique<MainWindow>(dir.filePath("sys") + "/", "IND", true);
+            ASSERT_TRUE(login());
+            window->initialize();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        const auto caption = [this](const char* name) { return control<cbuttonimage>(name)->label(); };
+
+        scriptProblems();
+        server.clearRequests();
+        box.clear();
+        box.answer(IDYES);
+        way.run(caption("cmdCompatibilizar"), Qt::Key_C);
+        ASSERT_FALSE(sent().isEmpty());
+        EXPECT_EQ(sent()[0], compatibilizationBatch());
+        EXPECT_EQ(control<QTableView>("grdErros")->model()->rowCount(), 2);
+
+        auto* detail = control<QLabel>("imgDetalhe");
+        way.run(control<hyperlinklabel>("lblSaibaMais"), Qt::Key_M);
+        EXPECT_TRUE(detail->isVisible());
+        way.run(control<hyperlinklabel>("lblSaibaMais"), Qt::Key_M);
+        EXPECT_FALSE(detail->isVisible());
+
+        const QString path = dir.filePath(QString("erros-%1.LOG").arg(way.what));
+        MainWindow::queueFileChoice(path);
+        way.run(caption("cmdExportar"), Qt::Key_E);
+        EXPECT_TRUE(readFile(path).startsWith("SCHEMA BANCO DE DADOS\t: dbo\r\n"));
+
+        way.run(caption("cmdSair"), Qt::Key_S);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->Data()->Connection.isOpen());
+        EXPECT_EQ(Ajustor(), nullptr);
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection) {

@@ -21,6 +21,7 @@
 #include "tests/support/msgbox_recorder.h"
 #include "tests/tds/tds_test_server.h"
 #include "ui/framework/cbuttonimage.h"
+#include "ui/framework/cimage.h"
 #include "ui/framework/hyperlinklabel.h"
 #include "ui/lookup/ctextbox.h"
 
@@ -273,6 +274,72 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
             EXPECT_FALSE(bytes.contains(form)) << f.fileName().toStdString();
     }
     EXPECT_GE(seen, 2); // at least the registry values and the exported log
+}
+
+// The same run with a mistyped password first, the mouse only in the login
+// and the keyboard only in the main window (its access keys).
+TEST_F(EndToEnd, RetypedPasswordThenEveryCommandByItsKey) {
+    makeStartup();
+    size_t refusals = 0;
+    whileLoginIsOpen([&](clogin* d) {
+        QApplication::setActiveWindow(d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        // Everything but the password is saved: the dialog waits in it.
+        EXPECT_EQ(QApplication::focusWidget(), d->txtPassword);
+        QTest::keyClicks(d->txtPassword, "errada");
+        QTest::mouseClick(d->cmdLogin->label(), Qt::LeftButton);
+        refusals = boxes.shown().size();
+        QTest::mouseClick(d->txtPassword, Qt::LeftButton);
+        QTest::keyClicks(d->txtPassword, "segredo");
+        QTest::mouseClick(d->cmdLogin->image(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(startup->Initialize(root.filePath("sys") + "/", "IND"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(refusals, 1u);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].message.startsWith(QString::fromUtf8("Sem conexão com a base de dados.")))
+        << boxes.shown()[0].message.toStdString();
+    const auto logins = server.requests(Request::Kind::Login);
+    ASSERT_EQ(logins.size(), 2); // the refused one and the working connection; no listing
+    for (const Request& r : logins) {
+        EXPECT_EQ(r.login.userName, "Gerente");
+        EXPECT_EQ(r.login.database, "Loja");
+    }
+    EXPECT_EQ(window->Database, "Loja");
+
+    // The offscreen platform has no window manager to give the main window
+    // the activation back after the message and progress windows.
+    const auto key = [this](Qt::Key k) {
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), k, Qt::AltModifier);
+    };
+
+    server.clearRequests();
+    boxes.clear();
+    boxes.answer(IDYES);
+    key(Qt::Key_C);
+    ASSERT_FALSE(sent().isEmpty());
+    EXPECT_EQ(sent()[0], compatibilizationBatch());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].message, "Falha ao compatibilizar o banco de dados !");
+
+    auto* detail = window->findChild<QLabel*>("imgDetalhe");
+    key(Qt::Key_M);
+    EXPECT_TRUE(detail->isVisible());
+    key(Qt::Key_M);
+    EXPECT_FALSE(detail->isVisible());
+
+    const QString logFile = root.filePath("erros.LOG");
+    MainWindow::queueFileChoice(logFile);
+    key(Qt::Key_E);
+    QFile exported(logFile);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().contains("prc_vendas"));
+
+    key(Qt::Key_S);
+    EXPECT_EQ(Ajustor(), nullptr);
+    EXPECT_FALSE(window->Data()->Connection.isOpen());
 }
 
 TEST_F(EndToEnd, LeavingTheLoginEndsWithoutTouchingTheDatabase) {

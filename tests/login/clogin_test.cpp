@@ -11,6 +11,7 @@
 #include "tests/support/test_context.h"
 #include "tests/tds/tds_test_server.h"
 #include "ui/framework/cbuttonimage.h"
+#include "ui/framework/cimage.h"
 #include "ui/framework/clabel.h"
 #include "ui/framework/coptionbutton.h"
 #include "ui/framework/hyperlinklabel.h"
@@ -72,19 +73,36 @@ protected:
                    user + "\"\n\"Database\"=\"" + database + "\"\n")
                       .toUtf8());
     }
-    void open() {
+    /// Opens the dialog; with `focusServer` the test starts in the server
+    /// field, otherwise where the dialog puts the focus.
+    void open(bool focusServer = true) {
         dialog = std::make_unique<clogin>();
         dialog->setLoginHandler([this](QObject* d) {
             ++loginCalls;
             EXPECT_EQ(d, dialog.get());
-            return loginAnswer;
+            return overTheWire ? logInOverTheWire() : loginAnswer;
         });
         ASSERT_TRUE(dialog->build());
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
-        dialog->cmbServer->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        if (focusServer)
+            dialog->cmbServer->setFocus();
         QApplication::processEvents();
     }
+    /// What the main window's Login does with the fields, as far as the
+    /// server sees it: a login with the server, user, password and database.
+    bool logInOverTheWire() {
+        data.SQLServer = dialog->cmbServer->currentText().trimmed();
+        data.SQLUserName = dialog->txtUserName->text().trimmed();
+        data.SQLDatabase = dialog->cmbDatabase->currentText().trimmed();
+        data.SetSQLPassword(dialog->txtPassword->PasswordValue().trimmed());
+        const bool ok = data.OpenConnection();
+        if (ok)
+            data.CloseConnection();
+        return ok;
+    }
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     void focusPassword() {
         dialog->txtPassword->setFocus();
         QApplication::processEvents();
@@ -125,6 +143,32 @@ protected:
     std::unique_ptr<clogin> dialog;
     int loginCalls = 0;
     bool loginAnswer = true;
+    bool overTheWire = false;
+};
+
+/// The ways a user runs "Entrar": with the mouse on its caption or its
+/// picture, with its access key, or with Enter (which only moves to the
+/// button) and then Space on it.
+struct EntrarWay {
+    const char* what;
+    std::function<void(clogin*)> run;
+};
+const EntrarWay kEntrarWays[] = {
+    {"mouse on the caption",
+     [](clogin* d) {
+         QTest::mouseClick(d->cmdLogin->label(), Qt::LeftButton, {}, d->cmdLogin->label()->rect().center());
+     }},
+    {"mouse on the picture",
+     [](clogin* d) {
+         QTest::mouseClick(d->cmdLogin->image(), Qt::LeftButton, {}, d->cmdLogin->image()->rect().center());
+     }},
+    {"access key", [](clogin*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier); }},
+    {"Enter, then Space on the button",
+     [](clogin* d) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+         ASSERT_TRUE(d->cmdLogin->focusButton()->hasFocus());
+         QTest::keyClick(d->cmdLogin->focusButton(), Qt::Key_Space);
+     }},
 };
 
 TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingElse) {
@@ -145,7 +189,7 @@ TEST_F(LoginDialog, AFreshWorkstationStartsWithWindowsAuthenticationAndNothingEl
     dialog->cmbDatabase->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(dialog->cmbDatabase->hasFocus());
-    dialog->cmdLogin->Click();
+    click(dialog->cmdLogin->label());
     const QString noUser = QString::fromUtf8("Por favor, informe o nome do seu usuário para o sistema.");
     EXPECT_EQ(messages(), (QStringList{noUser, noUser}));
     EXPECT_EQ(loginCalls, 0);
@@ -167,7 +211,7 @@ TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys) {
     EXPECT_EQ(dialog->cmbDatabase->currentText(), "LOJA");
 
     // The back-office profile: no 8.1 "Server", so everything comes from 8.0.
-    dialog->Optiongroup1->option(2)->click();
+    click(dialog->Optiongroup1->option(2));
     EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterRetaguarda80);
     EXPECT_EQ(dialog->cmbServer->currentText(), "OLD");
     EXPECT_EQ(dialog->cmbAuthentication->valueText(), "2");
@@ -175,9 +219,10 @@ TEST_F(LoginDialog, ProfilesPrefillFromTheirKeys) {
     EXPECT_EQ(databases(), QStringList{"ERP80"});
     EXPECT_EQ(dialog->serverList().Source(), (QStringList{serverName(), "OLD"}));
 
-    // With an 8.1 "Server" the 8.1 key wins.
+    // With an 8.1 "Server" the 8.1 key wins (the option chosen again, by the keyboard).
     provision(registryKeys().cRegisterRetaguarda81, "\"Server\"=\"NEW\"\n\"Trusted Connection\"=\"1\"\n");
-    dialog->Optiongroup1->option(2)->click();
+    ASSERT_TRUE(dialog->Optiongroup1->option(2)->hasFocus());
+    QTest::keyClick(dialog->Optiongroup1->option(2), Qt::Key_Space);
     EXPECT_EQ(registryKeys().strRegistryKey, registryKeys().cRegisterRetaguarda81);
     EXPECT_EQ(dialog->cmbServer->currentText(), "NEW");
     EXPECT_EQ(dialog->cmbAuthentication->valueText(), "1");
@@ -240,6 +285,16 @@ TEST_F(LoginDialog, EnteringTheDatabaseFieldListsOnlyQualifyingDatabases) {
     QTest::keyClick(dialog->txtUserName, Qt::Key_Tab);
     EXPECT_TRUE(dialog->ValueChange);
     EXPECT_EQ(databases(), (QStringList{"ERP]X", "LOJA"})); // not cleared by that
+
+    // The mouse into the database field reads the list again, as the new user.
+    server.clearRequests();
+    click(dialog->cmbDatabase);
+    dialog->cmbDatabase->hidePopup();
+    EXPECT_EQ(sent().count(kList), 1);
+    EXPECT_FALSE(dialog->ValueChange);
+    const auto relisted = server.requests(tds::Request::Kind::Login);
+    ASSERT_EQ(relisted.size(), 1);
+    EXPECT_EQ(relisted[0].login.userName, "x"); // typed over the selected name
 }
 
 TEST_F(LoginDialog, ThePasswordIsSentWithoutSurroundingBlanks) {
@@ -294,7 +349,7 @@ TEST_F(LoginDialog, FailuresWhileListing) {
     EXPECT_EQ(messages()[0],
               QString::fromUtf8("Esse servidor não contém bancos com as tabelas necessárias."));
     EXPECT_EQ(boxes.shown()[0].dialogType, 48);
-    dialog->cmdLogin->Click();
+    click(dialog->cmdLogin->label());
     EXPECT_EQ(messages().last(),
               QString::fromUtf8("Por favor, informe o nome do banco de dados para o sistema."));
     EXPECT_EQ(loginCalls, 0);
@@ -388,7 +443,7 @@ TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn) {
 
     // Login refused by the main window: the dialog stays with its values.
     loginAnswer = false;
-    dialog->cmdLogin->Click();
+    QTest::keyClick(dialog->cmdLogin->focusButton(), Qt::Key_E, Qt::AltModifier);
     EXPECT_EQ(loginCalls, 1);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->cmbDatabase->currentText(), "LOJA");
@@ -399,16 +454,170 @@ TEST_F(LoginDialog, EnterMovesToEntrarAndOnlyAClickLogsIn) {
     EXPECT_FALSE(dialog->Cancel);
 }
 
+TEST_F(LoginDialog, EntrarSendsThePasswordTypedLastHoweverItIsReached) {
+    server.setCredentials("Admin", "segredo");
+    provisionStore();
+    overTheWire = true;
+    for (const EntrarWay& way : kEntrarWays) {
+        SCOPED_TRACE(way.what);
+        open();
+        server.clearRequests();
+        boxes.clear();
+        loginCalls = 0;
+        // A wrong password first: the server refuses it and the dialog stays.
+        click(dialog->txtPassword);
+        QTest::keyClicks(dialog->txtPassword, "errada");
+        way.run(dialog.get());
+        EXPECT_EQ(loginCalls, 1);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8("Sem conexão com a base de dados.")));
+        // Retyped: the new one is sent, not the one before.
+        click(dialog->txtPassword);
+        QTest::keyClicks(dialog->txtPassword, "segredo");
+        way.run(dialog.get());
+        EXPECT_EQ(loginCalls, 2);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->Cancel);
+        EXPECT_EQ(boxes.shown().size(), 1u) << messages().join("|").toStdString();
+        const auto logins = server.requests(tds::Request::Kind::Login);
+        ASSERT_EQ(logins.size(), 2);
+        for (const tds::Request& r : logins) {
+            EXPECT_EQ(r.login.userName, "Admin");
+            EXPECT_EQ(r.login.database, "LOJA");
+            EXPECT_TRUE(r.login.passwordGiven);
+        }
+    }
+}
+
+TEST_F(LoginDialog, AServerTypedJustBeforeEntrarIsCommittedFirst) {
+    // The new server empties the database list of the old one, so "Entrar"
+    // asks for a database instead of logging in to the new server with it.
+    provisionStore();
+    for (const EntrarWay& way : kEntrarWays) {
+        SCOPED_TRACE(way.what);
+        open();
+        boxes.clear();
+        loginCalls = 0;
+        click(dialog->cmbServer);
+        QTest::keyClick(dialog->cmbServer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->cmbServer, "OUTRO");
+        way.run(dialog.get());
+        EXPECT_EQ(loginCalls, 0);
+        EXPECT_EQ(messages(), QStringList{QString::fromUtf8(
+                                  "Por favor, informe o nome do banco de dados para o sistema.")});
+        EXPECT_TRUE(dialog->serverList().Source().contains("OUTRO"));
+        EXPECT_EQ(dialog->cmbDatabase->count(), 0);
+        EXPECT_TRUE(dialog->ValueChange);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(LoginDialog, OpensWhereTheUserTypesFirst) {
+    const struct Case {
+        const char* what;
+        QByteArray values; // of the store system's key; empty: none
+        const char* field;
+    } cases[] = {
+        {"everything saved: the password", "", "txtPassword"},
+        {"nothing saved", "", "cmbServer"},
+        {"no user name", "\"Server\"=\"SRV\"\n\"Windows authentication\"=\"0\"\n", "txtUserName"},
+        {"Windows authentication without a user name", "\"Server\"=\"SRV\"\n", "cmbAuthentication"},
+        {"Windows authentication, all saved",
+         "\"Server\"=\"SRV\"\n\"User name\"=\"ana\"\n\"Database\"=\"LOJA\"\n", "cmdFocus"},
+        // Not the database list: entering it would read the list at once.
+        {"Windows authentication, no database",
+         ("\"Server\"=\"" + serverName() + "\"\n\"User name\"=\"ana\"\n").toUtf8(), "cmdFocus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(registryDir.path() + "/HKEY_CURRENT_USER").removeRecursively();
+        if (c.field == QString("txtPassword"))
+            provisionStore();
+        else if (!c.values.isEmpty())
+            provision(registryKeys().cRegisterPOS, c.values);
+        open(false);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), c.field);
+        EXPECT_TRUE(focused->isVisible());
+        if (c.field == QString("cmdFocus")) {
+            EXPECT_EQ(focused, dialog->cmdLogin->focusButton());
+        }
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    // Saved settings: the user just types the password and clicks "Entrar".
+    server.setCredentials("Admin", "segredo");
+    overTheWire = true;
+    provisionStore();
+    open(false);
+    QTest::keyClicks(QApplication::focusWidget(), "segredo");
+    click(dialog->cmdLogin->label());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Cancel);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+}
+
+TEST_F(LoginDialog, CommandsHaveAccessKeysAndAFocusMark) {
+    provisionStore();
+    open();
+    EXPECT_EQ(dialog->cmdLogin->caption(), "Entrar");
+    EXPECT_EQ(dialog->cmdLogin->label()->text(), "&Entrar");
+    EXPECT_EQ(dialog->cmdCancel->caption(), "Sair");
+    EXPECT_EQ(dialog->cmdCancel->label()->text(), "&Sair");
+    EXPECT_EQ(dialog->Cbuttonimage1->caption(), "Sair"); // one key per command: none here
+
+    // Tab reaches "Entrar" and shows where the keyboard is.
+    const auto marked = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        const QRgb mark = w->palette().color(QPalette::Highlight).rgb();
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(0, y) == mark || image.pixel(1, y) == mark)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(marked(dialog->cmdLogin));
+    dialog->cmdCancel->focusButton()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(marked(dialog->cmdCancel));
+    QTest::keyClick(dialog->cmdCancel->focusButton(), Qt::Key_Backtab);
+    ASSERT_TRUE(dialog->cmdLogin->focusButton()->hasFocus());
+    EXPECT_TRUE(marked(dialog->cmdLogin));
+    EXPECT_FALSE(marked(dialog->cmdCancel));
+    click(dialog->txtPassword);
+    EXPECT_FALSE(marked(dialog->cmdLogin));
+
+    // Alt+S leaves, as the mouse on "Sair" does.
+    QTest::keyClick(dialog->txtPassword, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->Cancel);
+    EXPECT_EQ(loginCalls, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(LoginDialog, BothSairButtonsLeaveWithoutTouchingTheServer) {
     provisionStore();
     for (const char* name : {"cmdCancel", "Cbuttonimage1"}) {
-        open();
-        auto* button = dialog->findChild<cbuttonimage*>(name);
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button->label(), Qt::LeftButton);
-        EXPECT_FALSE(dialog->isVisible()) << name;
-        EXPECT_TRUE(dialog->Cancel) << name;
-        EXPECT_TRUE(dialog->Unload()) << name;
+        for (const bool mouse : {true, false}) {
+            SCOPED_TRACE(mouse ? "mouse" : "Tab to it, then Space");
+            open();
+            auto* button = dialog->findChild<cbuttonimage*>(name);
+            ASSERT_NE(button, nullptr);
+            if (mouse) {
+                QTest::mouseClick(button->label(), Qt::LeftButton);
+            } else {
+                // Backwards from the server field: forwards would enter the
+                // database field, which reads the list from the server.
+                for (int i = 0; i < 30 && !button->focusButton()->hasFocus(); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+                ASSERT_TRUE(button->focusButton()->hasFocus());
+                QTest::keyClick(button->focusButton(), Qt::Key_Space);
+            }
+            EXPECT_FALSE(dialog->isVisible()) << name;
+            EXPECT_TRUE(dialog->Cancel) << name;
+            EXPECT_TRUE(dialog->Unload()) << name;
+        }
     }
     EXPECT_EQ(loginCalls, 0);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -428,14 +637,22 @@ TEST_F(LoginDialog, RefreshOffersTheServersOnThisComputer) {
     // A typed server the network does not report is dropped; the first found is selected.
     dialog->txtUserName->setFocus();
     QApplication::processEvents();
-    dialog->cmdServerRefresh->Click();
+    click(dialog->cmdServerRefresh->image());
     dialog->cmbServer->hidePopup();
     EXPECT_EQ(dialog->serverList().Source(), (QStringList{"LOJA01", "Caixa02\\SQLEXPRESS"}));
     EXPECT_EQ(dialog->cmbServer->currentText(), "LOJA01");
 
     // Reported in another letter case: stays selected, written as the network writes it.
+    // The keyboard this time: Tab from the server field to the button, Space.
+    // (Offscreen, nothing gives the dialog the activation back from the list.)
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->cmbServer->setFocus();
+    QApplication::processEvents();
     dialog->cmbServer->setEditText(" caixa02\\sqlexpress ");
-    dialog->cmdServerRefresh->Click();
+    QTest::keyClick(dialog->cmbServer, Qt::Key_Tab);
+    ASSERT_TRUE(dialog->cmdServerRefresh->focusButton()->hasFocus());
+    QTest::keyClick(dialog->cmdServerRefresh->focusButton(), Qt::Key_Space);
     dialog->cmbServer->hidePopup();
     EXPECT_EQ(dialog->cmbServer->currentText(), "Caixa02\\SQLEXPRESS");
     EXPECT_EQ(responder.requests(), 2);

@@ -80,6 +80,23 @@ TEST(LoginRules, BackOfficeProfilePrefersTheNewerKey) {
                                       k81 + "|SQL User name", k81 + "|Database"}));
 }
 
+TEST(LoginRules, TheDialogOpensWhereTheUserTypesFirst) {
+    const struct Case {
+        const char* what;
+        QString server, authentication, user;
+        LoginField field;
+    } cases[] = {
+        {"all saved, SQL Server", "SRV", "1", "Admin", LoginField::Password},
+        {"nothing saved", "", "2", "", LoginField::Server},
+        {"blank server", "  ", "1", "Admin", LoginField::Server},
+        {"no user, SQL Server", "SRV", "1", "", LoginField::UserName},
+        {"no user, Windows: the mode fetches it", "SRV", "2", "", LoginField::Authentication},
+        {"Windows, all saved", "SRV", "2", "DOM\\ana", LoginField::Login},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstLoginField(c.server, c.authentication, c.user), c.field) << c.what;
+}
+
 TEST(LoginRules, DatabaseNamesAreQuotedIdentifiers) {
     const std::pair<QString, QString> cases[] = {
         {"LOJA", "[LOJA]"}, {"a]b", "[a]]b]"}, {"x]; DROP DATABASE y; --", "[x]]; DROP DATABASE y; --]"},

@@ -3,7 +3,11 @@
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/test_context.h"
 #include "tests/tds/tds_test_server.h"
+#include "ui/framework/cbuttonimage.h"
+#include "ui/framework/ccommandbutton.h"
 #include "ui/framework/cform.h"
+#include "ui/framework/cimage.h"
+#include "ui/framework/hyperlinklabel.h"
 #include "ui/lookup/ctextbox.h"
 #include "ui/lookup/validationlist.h"
 
@@ -155,6 +159,99 @@ TEST(TextBoxPassword, PlaceholderAndTypingAnew) {
     EXPECT_EQ(w.box->text(), "");
     w.box->setEnabled(true);
     EXPECT_EQ(w.box->text(), "(senha digitada)");
+}
+
+// Every way a user runs a command: what was typed in the box that has the
+// focus is committed first, whether or not the command takes the focus.
+TEST(TextBoxCommit, EveryWayOfRunningACommandCommitsTheBoxFirst) {
+    Window w;
+    w.box->setPasswordMode(true);
+    auto* image = new cbuttonimage(&w.form, "cmdEntrar");
+    image->setCaption("Entrar");
+    image->setAccessKey('E');
+    image->setGeometry(10, 130, 120, 30);
+    auto* button = new ccommandbutton(&w.form, "cmdGravar", "&Gravar");
+    button->setGeometry(140, 130, 80, 30);
+    auto* link = new hyperlinklabel(&w.form, "lnkAjuda");
+    link->setAccessKey('j');
+    link->setCaption("Ajuda");
+    link->setGeometry(230, 130, 60, 30);
+    QStringList seen; // the password and the other box's value when the command ran
+    for (ccontrol* c : std::initializer_list<ccontrol*>{image, button, link})
+        c->on.Click = [&] { seen << w.box->PasswordValue() + "|" + w.next->text(); };
+    w.build();
+    EXPECT_EQ(image->caption(), "Entrar");
+    EXPECT_EQ(image->label()->text(), "&Entrar");
+    EXPECT_EQ(link->caption(), "Ajuda");
+
+    const auto mouse = [](QWidget* target) {
+        return [target] { QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center()); };
+    };
+    // A button's own access key clicks after its pressed look has shown.
+    const auto key = [](Qt::Key k) {
+        return [k] {
+            QTest::keyClick(QApplication::focusWidget(), k, Qt::AltModifier);
+            QTest::qWait(150);
+        };
+    };
+    const struct Way {
+        const char* what;
+        std::function<void()> run;
+    } ways[] = {
+        {"mouse on the caption", mouse(image->label())},    {"mouse on the picture", mouse(image->image())},
+        {"access key of the image button", key(Qt::Key_E)}, {"mouse on a button", mouse(button)},
+        {"access key of a button", key(Qt::Key_G)},         {"mouse on a link", mouse(link)},
+        {"access key of a link", key(Qt::Key_J)},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        // A failed attempt and a second one: each sends what was typed last.
+        for (const QString typed : {"errada", "certa"}) {
+            seen.clear();
+            mouse(w.box)();
+            ASSERT_TRUE(w.box->hasFocus());
+            QTest::keyClicks(w.box, typed);
+            way.run();
+            EXPECT_EQ(seen, QStringList{typed + "|"});
+            EXPECT_EQ(w.box->PasswordValue(), typed);
+        }
+        // A plain box: its change hook runs once, before the command.
+        const int hooks = w.hookCalls;
+        seen.clear();
+        mouse(w.next)();
+        QTest::keyClicks(w.next, "loja");
+        int nextHooks = 0;
+        w.next->on.ProgrammerValid = [&] {
+            ++nextHooks;
+            EXPECT_TRUE(seen.isEmpty());
+            return true;
+        };
+        way.run();
+        EXPECT_EQ(nextHooks, 1);
+        EXPECT_EQ(seen, QStringList{"certa|loja"});
+        way.run(); // nothing changed since: the hook is not asked again
+        EXPECT_EQ(nextHooks, 1);
+        w.next->on.ProgrammerValid = {};
+        w.next->clear();
+        w.box->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(w.hookCalls, hooks);
+    }
+
+    // A box that refuses its value keeps the focus and the command does not run.
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        seen.clear();
+        mouse(w.next)();
+        QTest::keyClicks(w.next, "recusado");
+        w.next->on.ProgrammerValid = [] { return false; };
+        way.run();
+        EXPECT_TRUE(seen.isEmpty());
+        EXPECT_TRUE(w.next->hasFocus());
+        w.next->on.ProgrammerValid = {};
+        w.next->clear();
+        QTest::keyClick(w.next, Qt::Key_Tab);
+    }
 }
 
 // A list window stand-in that confirms (or cancels) on the row it is told.

@@ -7,17 +7,26 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace ajustor {
 
 namespace {
-// The focus button: takes the focus and presses on Enter or Space, draws nothing.
+// The focus button: takes the focus and presses on Enter or Space; it draws
+// only a frame around the button while it has the focus, so the user sees
+// where the keyboard is (the picture and the caption cover the rest).
 class FocusButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DotLine));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
             click();
@@ -29,7 +38,7 @@ protected:
 } // namespace
 
 cbuttonimage::cbuttonimage(QWidget* parent, const QString& name)
-    : QWidget(parent), ccontrol(this, BusyGuard | Groups) {
+    : QWidget(parent), ccontrol(this, BusyGuard | Groups | Command) {
     setObjectName(name);
     setProperty("group", QString());
     setCursor(Qt::PointingHandCursor);
@@ -45,24 +54,30 @@ cbuttonimage::cbuttonimage(QWidget* parent, const QString& name)
     layout->addWidget(label_, 1);
     image_->setMinimumSize(16, 16);
 
-    image_->on.Click = [this] { partClicked(); };
-    label_->on.Click = [this] { partClicked(); };
-    // The picture hovers the caption too.
-    image_->installEventFilter(this);
-    connect(focus_, &QPushButton::clicked, this, [this] {
+    // The picture is no command of its own; the caption is one and has
+    // committed the pending input before its click arrives here.
+    image_->on.Click = [this] { runCommand(); };
+    label_->on.Click = [this] {
         if (!isBusy() && isEnabled())
             Click();
-    });
+    };
+    // The picture hovers the caption too.
+    image_->installEventFilter(this);
+    connect(focus_, &QPushButton::clicked, this, [this] { runCommand(); });
     setFocusProxy(focus_);
     watch(focus_);
 }
 
 QString cbuttonimage::caption() const {
-    return label_->text();
+    return label_->caption();
 }
 
 void cbuttonimage::setCaption(const QString& text) {
-    label_->setText(text);
+    label_->setCaption(text);
+}
+
+void cbuttonimage::setAccessKey(QChar key) {
+    label_->setAccessKey(key);
 }
 
 QString cbuttonimage::picture() const {
@@ -117,12 +132,6 @@ bool cbuttonimage::eventFilter(QObject* watched, QEvent* e) {
             label_->MouseLeave();
     }
     return QWidget::eventFilter(watched, e);
-}
-
-void cbuttonimage::partClicked() {
-    if (isBusy() || !isEnabled())
-        return;
-    Click();
 }
 
 void cbuttonimage::Click() {

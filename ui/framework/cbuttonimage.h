@@ -1,8 +1,10 @@
 #pragma once
 // Image button: a borderless container with a picture (Image), a caption
-// (HyperLinkLabel) and an invisible button that takes the focus (cmdFocus).
-// Clicking the picture or the caption, or Enter/Space on the focus button,
-// runs the container's Click (and emits clicked()).
+// (HyperLinkLabel) and a button behind them that takes the focus (cmdFocus).
+// Clicking the picture or the caption, Enter/Space on the focus button, or
+// the caption's access key runs the container's Click (and emits clicked())
+// after the focused control committed its input (ccontrol::runCommand). The
+// focus button draws a focus mark around the button while it has the focus.
 
 #include "ccontrol.h"
 
@@ -29,8 +31,11 @@ public:
     /// Without a tab stop the focus button is removed at start-up.
     bool TabStop = true;
 
+    /// The caption as written, without the access-key marker.
     QString caption() const;
     void setCaption(const QString& text);
+    /// Alt with this letter of the caption clicks the button.
+    void setAccessKey(QChar key);
     QString picture() const;
     void setPicture(const QString& file);
     /// Enables or disables the button and shows the matching picture.
@@ -53,7 +58,6 @@ protected:
 
 private:
     void applyPicture();
-    void partClicked();
 
     cimage* image_;
     hyperlinklabel* label_;

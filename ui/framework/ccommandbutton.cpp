@@ -5,11 +5,11 @@
 namespace ajustor {
 
 ccommandbutton::ccommandbutton(QWidget* parent, const QString& name, const QString& caption)
-    : QPushButton(caption, parent), ccontrol(this, BusyGuard | Groups) {
+    : QPushButton(caption, parent), ccontrol(this, BusyGuard | Groups | Command) {
     setObjectName(name);
     setProperty("group", QString());
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { Click(); });
+    connect(this, &QPushButton::clicked, this, [this] { runCommand(); });
 }
 
 void ccommandbutton::keyPressEvent(QKeyEvent* e) {

@@ -15,6 +15,11 @@
 //  - GotFocus()/LostFocus() after the focus moved; KeyPress() before a key
 //    is handled (true consumes it); Click(), DblClick(), RightClick(),
 //    InteractiveChange(), Refresh(), MouseEnter()/MouseLeave().
+//  - Commands (image buttons, buttons, hyperlink labels) run their Click
+//    through runCommand(): the control that holds the focus commits its
+//    pending input first (its leave runs, the focus stays), so a value being
+//    typed is never lost to a click that does not move the focus; a refused
+//    leave cancels the command.
 // Every hook can also be given by a window through `on` without subclassing.
 //
 // Shared conventions: group registration at start-up, value persistence
@@ -45,6 +50,7 @@ public:
         ModeRule = 8,        // follows the window's Status on refresh
         ClickFromMouse = 16, // a left click (press and release inside) is Click()
         AdvanceOnEnter = 32, // Enter leaves the control like Tab
+        Command = 64,        // a click commits the focused control's input first (runCommand)
     };
 
     /// Hooks a window may set instead of deriving a class.
@@ -91,6 +97,16 @@ public:
     /// The window designer's check of a changed value; true by default.
     virtual bool ProgrammerValid();
 
+    /// What a user's click, Enter/Space or access key on a command does:
+    /// commitPendingInput() for the window, then Click(). False (and no
+    /// Click) when the window is busy or the focused control refused.
+    bool runCommand();
+    /// Runs the leave of the control that holds the focus in `window` as if
+    /// the focus had gone, without moving it; the control then starts a new
+    /// visit (resumeVisit). True when there was nothing to commit or the
+    /// control let its value go; false when it kept the focus.
+    static bool commitPendingInput(QWidget* window);
+
     /// The control's value (controls without one return null).
     virtual Value value() const { return Value(); }
     virtual void setValue(const Value&) {}
@@ -125,6 +141,9 @@ protected:
     virtual Value comparableValue() const { return value(); }
     /// Applies the window's mode to the enabled state.
     void applyModeRule();
+    /// After a commit that kept the focus: what entering takes anew
+    /// (OldValue for change detection).
+    virtual void resumeVisit();
 
 private:
     friend class ControlEventFilter;

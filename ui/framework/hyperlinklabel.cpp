@@ -1,16 +1,46 @@
 #include "hyperlinklabel.h"
 
+#include "accesskey.h"
 #include "colors.h"
 #include "objectpath.h"
 #include "core/helpers.h"
 
+#include <QEvent>
+
 namespace ajustor {
 
 hyperlinklabel::hyperlinklabel(QWidget* parent, const QString& name, const QString& caption)
-    : QLabel(caption, parent), ccontrol(this, BusyGuard | Groups | ClickFromMouse) {
+    : QLabel(caption, parent), ccontrol(this, BusyGuard | Groups | ClickFromMouse | Command) {
     setObjectName(name);
     setProperty("group", QString());
     setCursor(Qt::PointingHandCursor);
+}
+
+QString hyperlinklabel::caption() const {
+    return buddy() ? unmarkAccessKey(text()) : text();
+}
+
+void hyperlinklabel::setCaption(const QString& text) {
+    // The toolkit grabs the key only for a label with a buddy; the label is
+    // its own, and its Shortcut event runs the click (event()).
+    setBuddy(nullptr);
+    setText(markAccessKey(text, accessKey_));
+    if (holdsAccessKey(text, accessKey_))
+        setBuddy(this);
+}
+
+void hyperlinklabel::setAccessKey(QChar key) {
+    const QString text = caption();
+    accessKey_ = key;
+    setCaption(text);
+}
+
+bool hyperlinklabel::event(QEvent* e) {
+    if (e->type() == QEvent::Shortcut) {
+        runCommand();
+        return true;
+    }
+    return QLabel::event(e);
 }
 
 QColor hyperlinklabel::foreColor() const {

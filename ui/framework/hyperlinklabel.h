@@ -1,6 +1,7 @@
 #pragma once
 // Hyperlink label: hand pointer, underline and highlight colour on hover,
-// and a click that opens the lookup of a linked text box.
+// and a click that opens the lookup of a linked text box. An access key
+// (Alt and a letter of the caption) clicks it as the mouse does.
 
 #include "ccontrol.h"
 
@@ -28,6 +29,14 @@ public:
     void setTextboxLookupLinked(const QVariant& v) { linked_ = v; }
     QObject* linkedTextBox() const { return linked_.value<QObject*>(); }
 
+    /// The caption as written (the access-key marker is for display only).
+    QString caption() const;
+    void setCaption(const QString& text);
+    QChar accessKey() const { return accessKey_; }
+    /// The letter underlined in the caption; Alt with it runs the click.
+    /// Without it in the caption the label has no access key.
+    void setAccessKey(QChar key);
+
     bool Init() override;
     void MouseEnter() override;
     void MouseLeave() override;
@@ -39,8 +48,12 @@ public:
     void setForeColor(const QColor& c);
     bool isHovered() const { return hovered_; }
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
     QVariant linked_;
+    QChar accessKey_;
     bool hovered_ = false;
 };
 

@@ -138,15 +138,19 @@ Value ctextbox::comparableValue() const {
 bool ctextbox::When() {
     if (isBusy())
         return false;
+    resumeVisit();
+    if (on.When && !on.When())
+        return false;
+    return true;
+}
+
+void ctextbox::resumeVisit() {
     if (passwordMode_)
         Digitou = false;
     if (!Validou)
         OldValue = value();
     Validou = false;
     Retorno = Value(true);
-    if (on.When && !on.When())
-        return false;
-    return true;
 }
 
 void ctextbox::GotFocus() {

@@ -81,6 +81,9 @@ public:
 
 protected:
     ajustor::Value comparableValue() const override;
+    /// Entering, or going on after a commit: OldValue (unless a refusal is
+    /// pending), and in password mode the next keystroke types anew.
+    void resumeVisit() override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
