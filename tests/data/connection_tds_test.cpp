@@ -35,6 +35,10 @@ TEST_F(ConnectionManager, LoginCarriesSettingsVerbatimWhateverTheyHold) {
         {"d7", "u", "p}"},
         {"db;APP=evil", "u;Database=other", "p;w{d={x"}, // nothing here may become a key
         {"a}b{c", "us=er", "p}}w=x"},
+        // Accents reach the server as typed, in each of the three.
+        {"Lojão", "joão", "céu"},
+        {"Filial São João", "operação", "maçã}ção"},
+        {"d8", "u", "chave🔑"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
