@@ -1,0 +1,140 @@
+// After a login, the password is nowhere in the program's memory: the scan
+// of the heap, the anonymous mappings and the live stack finds none of the
+// copies the connection open made (the clear password, the connection
+// string with PWD, their conversions). The scripted server runs as a process
+// of its own, so that its copy of the expected password is not in ours, and
+// it accepts only the exact user and password.
+#include "secret_scan.h"
+
+#include "core/stringbuffer.h"
+#include "data/cdata.h"
+#include "tests/support/test_context.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ajustor;
+using namespace ajustor::test;
+
+namespace {
+
+// The JSON text of a string with every character escaped, so that writing
+// the scenario puts no copy of the password in this process.
+QByteArray jsonEscaped(std::u16string_view s) {
+    QByteArray out("\"");
+    for (const char16_t c : s)
+        out += "\\u" + QByteArray::number(unsigned(c), 16).rightJustified(4, '0');
+    return out + '"';
+}
+
+class ServerProcess {
+public:
+    bool start(std::u16string_view user, std::u16string_view password, const QString& folder) {
+        const QString scenario = QDir(folder).filePath(QStringLiteral("login.json"));
+        QFile f(scenario);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("{\"login\": {\"user\": " + jsonEscaped(user) + ", \"password\": " + jsonEscaped(password) +
+                "}}");
+        f.close();
+        const QString dir = qEnvironmentVariableIsSet("AJUSTOR_TEST_BIN")
+                                ? qEnvironmentVariable("AJUSTOR_TEST_BIN")
+                                : QCoreApplication::applicationDirPath();
+        process_.start(
+            QDir(dir).filePath(QStringLiteral("tds_test_server")),
+            {QStringLiteral("--scenario"), scenario, QStringLiteral("--max-seconds"), QStringLiteral("120")});
+        if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000))
+            return false;
+        const QByteArray first = process_.readLine().trimmed();
+        port_ = first.startsWith("PORT ") ? first.mid(5).toInt() : 0;
+        return port_ > 0;
+    }
+    ~ServerProcess() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    int port() const { return port_; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+QString view(std::u16string_view s) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
+
+TEST(PasswordInMemory, NoCopyOfOursIsLeftAfterALogin) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the scan replaces free, which the address sanitizer owns";
+#endif
+    struct Case {
+        std::u16string_view user;
+        std::u16string_view password;
+    };
+    // Distinctive passwords (nothing else in the process holds them); one
+    // with a "}" that FreeTDS takes only written bare; one with accents,
+    // whose UTF-8 and UTF-16 forms differ.
+    const Case cases[] = {
+        {u"operador", u"Kq7#vZ2p!Wm9xRtLj4"},
+        {u"operador", u"zQ8}wL3#pXk0Yd"},
+        {u"joão", u"Çofre#ãé9Wq7vL"},
+    };
+    for (const Case& c : cases) {
+        // The trace names the case by its position: its text would be a copy.
+        SCOPED_TRACE(&c - cases);
+        TestContext ctx;
+        ServerProcess server;
+        ASSERT_TRUE(server.start(c.user, c.password, ctx.root()));
+        {
+            const DriverFreesWiped scope;
+            cdata data;
+            ctx.data = &data;
+            data.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
+            data.SQLUserName = view(c.user);
+            data.SetSQLPassword(view(c.password));
+            // The server takes only this password: the login proves it went out whole.
+            ASSERT_TRUE(data.OpenConnection(true))
+                << data.Connection.Errors.value(0).description.toStdString();
+            const std::vector<SecretHit> hits = findSecret(c.password);
+            EXPECT_TRUE(hits.empty()) << describe(hits);
+            data.CloseConnection();
+            ctx.data = nullptr;
+        }
+    }
+}
+
+TEST(PasswordInMemory, TheScanSeesLiveAndReleasedCopiesButNotWipedOnes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the scan replaces free, which the address sanitizer owns";
+#endif
+    static constexpr std::u16string_view secret = u"Tx4!sentinela#Qw8";
+    const auto encodings = [](const std::vector<SecretHit>& hits) {
+        QStringList out;
+        for (const SecretHit& h : hits)
+            out << h.encoding;
+        out.sort();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    QString utf16(reinterpret_cast<const QChar*>(secret.data()), qsizetype(secret.size()));
+    QByteArray utf8 = utf16.toUtf8();
+    EXPECT_EQ(encodings(findSecret(secret)), "UTF-16 UTF-8");
+    wipe(utf16);
+    wipe(utf8);
+    EXPECT_EQ(encodings(findSecret(secret)), "");
+
+    // Released without a wipe: the bytes stay in the free block.
+    QByteArray block(500, 'x');
+    std::memcpy(block.data() + 200, secret.data(), secret.size() * 2);
+    block = QByteArray();
+    EXPECT_EQ(encodings(findSecret(secret)), "UTF-16");
+}
+
+} // namespace
