@@ -4,16 +4,12 @@
 // string with PWD, their conversions). The scripted server runs as a process
 // of its own, so that its copy of the expected password is not in ours, and
 // it accepts only the exact user and password.
-#include "secret_scan.h"
+#include "tests/support/secret_scan.h"
 
 #include "core/stringbuffer.h"
 #include "data/cdata.h"
 #include "tests/support/test_context.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "tests/tds/tds_server_process.h"
 
 #include <gtest/gtest.h>
 
@@ -23,49 +19,6 @@ using namespace ajustor;
 using namespace ajustor::test;
 
 namespace {
-
-// The JSON text of a string with every character escaped, so that writing
-// the scenario puts no copy of the password in this process.
-QByteArray jsonEscaped(std::u16string_view s) {
-    QByteArray out("\"");
-    for (const char16_t c : s)
-        out += "\\u" + QByteArray::number(unsigned(c), 16).rightJustified(4, '0');
-    return out + '"';
-}
-
-class ServerProcess {
-public:
-    bool start(std::u16string_view user, std::u16string_view password, const QString& folder) {
-        const QString scenario = QDir(folder).filePath(QStringLiteral("login.json"));
-        QFile f(scenario);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write("{\"login\": {\"user\": " + jsonEscaped(user) + ", \"password\": " + jsonEscaped(password) +
-                "}}");
-        f.close();
-        const QString dir = qEnvironmentVariableIsSet("AJUSTOR_TEST_BIN")
-                                ? qEnvironmentVariable("AJUSTOR_TEST_BIN")
-                                : QCoreApplication::applicationDirPath();
-        process_.start(
-            QDir(dir).filePath(QStringLiteral("tds_test_server")),
-            {QStringLiteral("--scenario"), scenario, QStringLiteral("--max-seconds"), QStringLiteral("120")});
-        if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000))
-            return false;
-        const QByteArray first = process_.readLine().trimmed();
-        port_ = first.startsWith("PORT ") ? first.mid(5).toInt() : 0;
-        return port_ > 0;
-    }
-    ~ServerProcess() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-    }
-    int port() const { return port_; }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
 
 QString view(std::u16string_view s) {
     return QString::fromRawData(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
@@ -91,8 +44,10 @@ TEST(PasswordInMemory, NoCopyOfOursIsLeftAfterALogin) {
         // The trace names the case by its position: its text would be a copy.
         SCOPED_TRACE(&c - cases);
         TestContext ctx;
-        ServerProcess server;
-        ASSERT_TRUE(server.start(c.user, c.password, ctx.root()));
+        tds::ServerProcess server;
+        ASSERT_TRUE(server.start("{\"login\": {\"user\": " + tds::jsonString(c.user) +
+                                     ", \"password\": " + tds::jsonString(c.password) + "}}",
+                                 ctx.root()));
         {
             const DriverFreesWiped scope;
             cdata data;
