@@ -24,7 +24,7 @@ std::atomic<int> scopes{0};
 // Blocks the program releases while a scope lives are held back until the
 // scope ends, so that none is handed out again and overwritten: a copy left
 // in one stays for the scan to see, whatever the allocator would have done.
-constexpr size_t kMaxHeld = 1u << 18;
+constexpr size_t kMaxHeld = 1u << 20;
 void** held = nullptr;
 std::atomic<size_t> heldCount{0};
 

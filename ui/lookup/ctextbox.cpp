@@ -4,6 +4,7 @@
 #include "core/cursor.h"
 #include "core/msgbox.h"
 #include "core/published.h"
+#include "core/stringbuffer.h"
 #include "properties/propertystore.h"
 #include "ui/framework/objectpath.h"
 #include "validationlist.h"
@@ -46,6 +47,18 @@ ctextbox::ctextbox(QWidget* parent, const QString& name)
         setObjectName(name);
 }
 
+ctextbox::~ctextbox() {
+    wipeShared(passwordValue_);
+    if (passwordMode_ && Digitou)
+        wipeShared(text());
+}
+
+void ctextbox::keepPassword(const QString& password) {
+    if (passwordValue_.constData() != password.constData())
+        wipeShared(passwordValue_);
+    passwordValue_ = password;
+}
+
 bool ctextbox::Init() {
     if (isInitialized())
         return true;
@@ -77,7 +90,7 @@ void ctextbox::showPlaceholder() {
 }
 
 void ctextbox::setPasswordValue(const QString& password) {
-    passwordValue_ = password;
+    keepPassword(password);
     if (passwordMode_)
         showPlaceholder();
 }
@@ -175,8 +188,14 @@ bool ctextbox::isUnchanged() const {
 
 Value ctextbox::passwordLeave() {
     const bool typed = Digitou;
-    if (typed)
-        passwordValue_ = text();
+    if (typed) {
+        // A copy of its own, then the box's characters are wiped before the
+        // placeholder shows: in plain view the line edit would copy them
+        // for display, a copy no one could wipe.
+        const QString typedText = text();
+        keepPassword(QString(typedText.constData(), typedText.size()));
+        wipeShared(typedText);
+    }
     Digitou = false;
     showPlaceholder();
     if (typed)

@@ -20,6 +20,8 @@ class ctextbox : public QLineEdit, public ccontrol {
     Q_PROPERTY(QString Value READ valueText)
 public:
     explicit ctextbox(QWidget* parent = nullptr, const QString& name = QString());
+    /// Wipes the password and the characters typed into the box.
+    ~ctextbox() override;
 
     /// The placeholder texts of password mode.
     static QString emptyPasswordPlaceholder();
@@ -85,6 +87,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// Replaces the password, wiping the one it held.
+    void keepPassword(const QString& password);
     Value passwordLeave();
     /// nullopt: go on with the leave; a value: the leave ends with it.
     std::optional<ajustor::Value> validationLookup();
