@@ -60,6 +60,25 @@ TEST_F(ConnectionManager, LoginCarriesSettingsVerbatimWhateverTheyHold) {
     EXPECT_TRUE(box.shown().empty());
 }
 
+TEST_F(ConnectionManager, AccentedWorkstationReachesTheServerAsItIs) {
+    class AccentedMachine : public platform::SystemInfo {
+    public:
+        QString windowsDirectory() override { return "/"; }
+        std::optional<QString> tempPath() override { return std::nullopt; }
+        std::optional<QString> appDataPath() override { return std::nullopt; }
+        bool isRemoteSession() override { return false; }
+        QString computerName() override { return "caixa-são-joão"; }
+        QString userName() override { return "josé"; }
+        void sleepMs(int) override {}
+    } machine;
+    platform::setSystemInfo(&machine);
+    data->CloseConnection();
+    server.clearRequests();
+    EXPECT_TRUE(data->OpenConnection(true));
+    platform::setSystemInfo(nullptr);
+    EXPECT_EQ(lastLogin(server).hostName, "caixa-são-joão # josé");
+}
+
 TEST_F(ConnectionManager, ValueThatCannotBeWrittenSafelyIsNeverSent) {
     data->CloseConnection();
     server.clearRequests();
