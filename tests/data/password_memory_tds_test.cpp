@@ -25,9 +25,8 @@ QString view(std::u16string_view s) {
 }
 
 TEST(PasswordInMemory, NoCopyOfOursIsLeftAfterALogin) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the scan replaces free, which the address sanitizer owns";
-#endif
+    if (!memoryScanAvailable())
+        GTEST_SKIP() << "the scan replaces free, which the sanitizer's allocator owns";
     struct Case {
         std::u16string_view user;
         std::u16string_view password;
@@ -67,9 +66,8 @@ TEST(PasswordInMemory, NoCopyOfOursIsLeftAfterALogin) {
 }
 
 TEST(PasswordInMemory, TheScanSeesLiveAndReleasedCopiesButNotWipedOnes) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the scan replaces free, which the address sanitizer owns";
-#endif
+    if (!memoryScanAvailable())
+        GTEST_SKIP() << "the scan replaces free, which the sanitizer's allocator owns";
     static constexpr std::u16string_view secret = u"Tx4!sentinela#Qw8";
     const auto encodings = [](const std::vector<SecretHit>& hits) {
         QStringList out;

@@ -87,9 +87,8 @@ clogin* openLoginDialog() {
 }
 
 TEST(PasswordInMemory, NoCopyIsLeftRightAfterTheProgramLoggedIn) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the scan replaces free, which the address sanitizer owns";
-#endif
+    if (!memoryScanAvailable())
+        GTEST_SKIP() << "the scan replaces free, which the sanitizer's allocator owns";
     // Distinctive, and typed key by key: nothing else in the process holds it.
     static constexpr std::u16string_view password = u"Vx9#qLm2!Tz7pRw";
     QTemporaryDir root;

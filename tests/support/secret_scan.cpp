@@ -11,6 +11,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// A sanitizer brings an allocator of its own; then free is left alone and
+// the tests that need the scan skip.
+#if defined(__SANITIZE_ADDRESS__)
+#define AJUSTOR_SCAN_AVAILABLE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define AJUSTOR_SCAN_AVAILABLE 0
+#endif
+#endif
+#ifndef AJUSTOR_SCAN_AVAILABLE
+#define AJUSTOR_SCAN_AVAILABLE 1
+#endif
+
 extern "C" {
 void __libc_free(void*);
 void* __libc_malloc(size_t);
@@ -27,6 +40,11 @@ std::atomic<int> scopes{0};
 constexpr size_t kMaxHeld = 1u << 20;
 void** held = nullptr;
 std::atomic<size_t> heldCount{0};
+
+} // namespace
+
+#if AJUSTOR_SCAN_AVAILABLE
+namespace {
 
 // The driver manager (libodbc, libodbcinst) and the driver (libtdsodbc) by
 // the file that holds the caller's code.
@@ -76,8 +94,13 @@ extern "C" void* realloc(void* p, size_t n) {
     release(p, __builtin_return_address(0));
     return q;
 }
+#endif
 
 namespace ajustor::test {
+
+bool memoryScanAvailable() {
+    return AJUSTOR_SCAN_AVAILABLE != 0;
+}
 
 DriverFreesWiped::DriverFreesWiped() {
     if (!held) {

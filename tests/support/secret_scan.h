@@ -18,6 +18,10 @@
 
 namespace ajustor::test {
 
+/// False in a sanitizer build, whose allocator the scan cannot stand in
+/// front of: the tests that need it skip.
+bool memoryScanAvailable();
+
 class DriverFreesWiped {
 public:
     DriverFreesWiped();
