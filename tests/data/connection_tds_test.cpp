@@ -3,6 +3,7 @@
 #include "tds_fixture.h"
 
 #include "platform/systeminfo.h"
+#include "tests/support/folder_system.h"
 
 using namespace ajustor;
 using namespace ajustor::tds;
@@ -61,16 +62,7 @@ TEST_F(ConnectionManager, LoginCarriesSettingsVerbatimWhateverTheyHold) {
 }
 
 TEST_F(ConnectionManager, AccentedWorkstationReachesTheServerAsItIs) {
-    class AccentedMachine : public platform::SystemInfo {
-    public:
-        QString windowsDirectory() override { return "/"; }
-        std::optional<QString> tempPath() override { return std::nullopt; }
-        std::optional<QString> appDataPath() override { return std::nullopt; }
-        bool isRemoteSession() override { return false; }
-        QString computerName() override { return "caixa-são-joão"; }
-        QString userName() override { return "josé"; }
-        void sleepMs(int) override {}
-    } machine;
+    test::FolderSystem machine(ctx.root(), "caixa-são-joão", "josé");
     platform::setSystemInfo(&machine);
     data->CloseConnection();
     server.clearRequests();

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/systeminfo.h"
 #include "properties/winprop.h"
+#include "tests/support/folder_system.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/secret_scan.h"
 #include "tests/tds/tds_server_process.h"
@@ -35,21 +36,6 @@ using namespace ajustor;
 using namespace ajustor::test;
 
 namespace {
-
-class FolderSystem : public platform::SystemInfo {
-public:
-    explicit FolderSystem(const QString& root) : root_(root) {}
-    QString windowsDirectory() override { return root_ + "/windows"; }
-    std::optional<QString> tempPath() override { return root_ + "/temp/"; }
-    std::optional<QString> appDataPath() override { return root_ + "/appdata"; }
-    bool isRemoteSession() override { return false; }
-    QString computerName() override { return "caixa01"; }
-    QString userName() override { return "operador"; }
-    void sleepMs(int) override {}
-
-private:
-    QString root_;
-};
 
 QJsonObject rule(const QString& exact, const QJsonArray& reply) {
     return {{"exact", exact}, {"reply", reply}};
