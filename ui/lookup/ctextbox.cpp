@@ -54,6 +54,15 @@ ctextbox::~ctextbox() {
 }
 
 void ctextbox::keepPassword(const QString& password) {
+    const QString boxText = text();
+    if (passwordMode_ && !password.isEmpty() && password.constData() == boxText.constData()) {
+        // The box's own characters: kept as a copy of their own and wiped in
+        // the box before the placeholder shows, since in plain view the line
+        // edit would copy them for display, a copy no one could wipe.
+        keepPassword(QString(password.constData(), password.size()));
+        wipeShared(boxText);
+        return;
+    }
     if (passwordValue_.constData() != password.constData())
         wipeShared(passwordValue_);
     passwordValue_ = password;
@@ -188,14 +197,8 @@ bool ctextbox::isUnchanged() const {
 
 Value ctextbox::passwordLeave() {
     const bool typed = Digitou;
-    if (typed) {
-        // A copy of its own, then the box's characters are wiped before the
-        // placeholder shows: in plain view the line edit would copy them
-        // for display, a copy no one could wipe.
-        const QString typedText = text();
-        keepPassword(QString(typedText.constData(), typedText.size()));
-        wipeShared(typedText);
-    }
+    if (typed)
+        keepPassword(text());
     Digitou = false;
     showPlaceholder();
     if (typed)
