@@ -85,6 +85,13 @@ void wipe(QString& secret)
     secret.clear();
 }
 
+void wipeShared(const QString& secret)
+{
+    // Only characters on the heap: a literal's are read-only.
+    if (!secret.isEmpty() && secret.data_ptr().isMutable())
+        sodium_memzero(const_cast<QChar*>(secret.constData()), static_cast<size_t>(secret.size()) * sizeof(QChar));
+}
+
 void wipe(QByteArray& secret)
 {
     if (!secret.isEmpty() && secret.isDetached())

@@ -40,5 +40,10 @@ private:
 /// Overwrites the characters of a string that held a secret and clears it.
 void wipe(QString& secret);
 void wipe(QByteArray& secret);
+/// Overwrites the characters in place even when other strings share them:
+/// for a widget's own buffer, which its text() shares, so that neither the
+/// widget's text nor anything sharing it outlives the secret. Those sharers
+/// then read NULs. Characters that are not on the heap (a literal) are left.
+void wipeShared(const QString& secret);
 
 } // namespace ajustor

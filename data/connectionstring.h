@@ -2,8 +2,10 @@
 // Building ODBC connection strings. Every value is quoted by ODBC's brace
 // rule, so no server, database, user or password can add or change a key.
 
-#include <QByteArray>
+#include "lockedtext.h"
+
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace ajustor {
@@ -19,7 +21,7 @@ struct ConnectionSettings {
 };
 
 /// The value in braces, each "}" doubled: {a;b} for a;b, {x}}y} for x}y.
-QString quoteOdbcValue(const QString& value);
+QString quoteOdbcValue(QStringView value);
 
 /// The value as the driver's parser reads it back unchanged, or nullopt when
 /// it cannot be written safely. The FreeTDS parser ends a braced value at
@@ -27,7 +29,7 @@ QString quoteOdbcValue(const QString& value);
 /// when it holds no ";" and neither starts with "{" nor has blanks at its
 /// ends; any other value with "}" is refused. Other drivers use
 /// quoteOdbcValue.
-std::optional<QString> encodeOdbcValue(const QString& value, bool freeTds);
+std::optional<QString> encodeOdbcValue(QStringView value, bool freeTds);
 
 /// True for the FreeTDS driver (by name), whose keys and options differ from
 /// the Microsoft driver's.
@@ -37,8 +39,11 @@ bool isFreeTdsDriver(const QString& driver);
 /// keeps and may show. Empty when a value cannot be written safely.
 QString buildConnectionString(const ConnectionSettings& settings);
 
-/// "UID={..};PWD={..};" as UTF-8, appended only inside the open call; empty
-/// when a value cannot be written safely. The caller wipes the result.
-QByteArray credentialKeys(const QString& user, const QString& password, bool freeTds);
+/// Appends "UID={..};PWD={..};", written as encodeOdbcValue writes values,
+/// straight into the locked text, so that no other copy of the password is
+/// made. False when a value cannot be written safely or does not fit.
+bool appendCredentials(LockedText& out, QStringView user, QStringView password, bool freeTds);
+/// The most characters appendCredentials may add for these lengths.
+qsizetype credentialsCapacity(qsizetype userLength, qsizetype passwordLength);
 
 } // namespace ajustor

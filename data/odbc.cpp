@@ -1,5 +1,6 @@
 #include "odbc.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,7 +90,7 @@ Connection::~Connection() {
         SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
 }
 
-bool Connection::connect(const QByteArray& connectionString, QList<DiagRecord>& records) {
+bool Connection::connect(QStringView connectionString, QList<DiagRecord>& records) {
     records.clear();
     if (dbc_ == SQL_NULL_HDBC) {
         records.append(
@@ -100,16 +101,18 @@ bool Connection::connect(const QByteArray& connectionString, QList<DiagRecord>& 
         records.append({QStringLiteral("08002"), 0, QStringLiteral("A conexão já está aberta.")});
         return false;
     }
-    QByteArray text = connectionString;
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
+    if (connectionString.size() > SHRT_MAX) {
+        records.append({QStringLiteral("HY090"), 0, QStringLiteral("A cadeia de conexão é longa demais.")});
+        return false;
+    }
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
+    // No completed string is asked for: it would be one more copy of the password.
     const SQLRETURN rc =
-        call("SQLDriverConnect", SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                                  static_cast<SQLSMALLINT>(text.size()), out, sizeof out,
-                                                  &outLength, SQL_DRIVER_NOPROMPT));
-    // The completed string may hold the password: wipe both copies.
-    std::fill(std::begin(out), std::end(out), SQLCHAR(0));
-    text.fill('\0');
+        call("SQLDriverConnectW",
+             SQLDriverConnectW(dbc_, nullptr,
+                               reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(connectionString.utf16())),
+                               static_cast<SQLSMALLINT>(connectionString.size()), nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT));
     records = diagnostics(SQL_HANDLE_DBC, dbc_);
     connected_ = succeeded(rc);
     return connected_;

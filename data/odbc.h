@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -60,9 +61,11 @@ public:
     SQLHDBC handle() const { return dbc_; }
     bool isConnected() const { return connected_; }
 
-    /// SQLDriverConnect without prompting. The string is passed as it is and
-    /// not kept. On failure the records explain why.
-    bool connect(const QByteArray& connectionString, QList<DiagRecord>& records);
+    /// SQLDriverConnectW without prompting: the driver reads the text as
+    /// UTF-16, so no setting is taken in another code page. The string is
+    /// passed as it is, not copied and not asked back. On failure the
+    /// records explain why.
+    bool connect(QStringView connectionString, QList<DiagRecord>& records);
     /// SQLDisconnect; false (with records) when the driver refused.
     bool disconnect(QList<DiagRecord>& records);
     void disconnectQuietly() noexcept;

@@ -1,14 +1,16 @@
 #include "sqlconnection.h"
 
 #include "connectionstring.h"
-#include "core/stringbuffer.h"
+#include "lockedtext.h"
 
 namespace ajustor {
 
 namespace {
 const QString kUnsafeSettings = QStringLiteral(
     "As configurações de conexão contêm caracteres que não podem ser enviados ao driver ODBC.");
-}
+const QString kNoLockedMemory =
+    QStringLiteral("Não foi possível reservar memória protegida para as credenciais da conexão.");
+} // namespace
 
 SQLULEN odbcIsolation(int level) {
     switch (level) {
@@ -32,20 +34,21 @@ bool SqlConnection::Open(const QString& connectionString, const QString& user, c
     Errors.clear();
     if (odbc_.isConnected())
         return setErrors({{QStringLiteral("08002"), 0, QStringLiteral("A conexão já está aberta.")}});
-    // The stricter writing of values serves any string that names FreeTDS.
-    QByteArray credentials = credentialKeys(user, password, isFreeTdsDriver(connectionString));
-    if (connectionString.isEmpty() || credentials.isEmpty())
+    if (connectionString.isEmpty())
         return setErrors({{QStringLiteral("HY000"), 0, kUnsafeSettings}});
+    // The whole string, credentials included, is written once into locked
+    // memory that is wiped when the call returns; the password goes nowhere
+    // else. The stricter writing of values serves any string that names FreeTDS.
+    LockedText full(connectionString.size() + 1 + credentialsCapacity(user.size(), password.size()));
+    const bool written = full.append(connectionString) &&
+                         (connectionString.endsWith(QLatin1Char(';')) || full.append(QLatin1Char(';'))) &&
+                         appendCredentials(full, user, password, isFreeTdsDriver(connectionString));
+    if (!written)
+        return setErrors({{QStringLiteral("HY000"), 0, full.isValid() ? kUnsafeSettings : kNoLockedMemory}});
     QList<odbc::DiagRecord> records;
     odbc_.setAttribute(SQL_ATTR_LOGIN_TIMEOUT, static_cast<SQLULEN>(qMax(0, ConnectionTimeout)), records);
     odbc_.setAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON, records);
-    QByteArray full = connectionString.toUtf8();
-    if (!full.endsWith(';'))
-        full += ';';
-    full += credentials;
-    const bool ok = odbc_.connect(full, records);
-    wipe(full);
-    wipe(credentials);
+    const bool ok = odbc_.connect(full.view(), records);
     if (!ok)
         return setErrors(records);
     connectionString_ = connectionString;

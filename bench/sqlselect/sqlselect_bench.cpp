@@ -67,7 +67,7 @@ double seconds(std::chrono::steady_clock::time_point since) {
 qint64 bareLoop(const QString& connectionString) {
     odbc::Connection connection;
     QList<odbc::DiagRecord> records;
-    if (!connection.connect(connectionString.toUtf8(), records))
+    if (!connection.connect(connectionString, records))
         return -1;
     odbc::Statement stmt(connection);
     if (!odbc::succeeded(stmt.execDirect("select bench")))

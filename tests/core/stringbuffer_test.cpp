@@ -41,3 +41,17 @@ TEST(StringBuffer, CreationFailureCanBeForced)
     StringBuffer::setFailCreationForTests(false);
     EXPECT_NE(StringBuffer::create(), nullptr);
 }
+
+TEST(StringBuffer, WipingInPlaceReachesEveryStringThatSharesTheCharacters)
+{
+    QString owner = QString::fromUtf8("senha digitada");
+    const QString sharer = owner; // as a widget's text() shares its buffer
+    wipeShared(sharer);
+    EXPECT_EQ(owner, QString(14, QChar(0)));
+    EXPECT_EQ(sharer, QString(14, QChar(0)));
+
+    const QString literal = QStringLiteral("constante");
+    wipeShared(literal); // read-only characters are left alone
+    EXPECT_EQ(literal, "constante");
+    wipeShared(QString());
+}

@@ -3,6 +3,7 @@
 #include "tds_fixture.h"
 
 #include "platform/systeminfo.h"
+#include "tests/support/folder_system.h"
 
 using namespace ajustor;
 using namespace ajustor::tds;
@@ -35,6 +36,10 @@ TEST_F(ConnectionManager, LoginCarriesSettingsVerbatimWhateverTheyHold) {
         {"d7", "u", "p}"},
         {"db;APP=evil", "u;Database=other", "p;w{d={x"}, // nothing here may become a key
         {"a}b{c", "us=er", "p}}w=x"},
+        // Accents reach the server as typed, in each of the three.
+        {"Lojão", "joão", "céu"},
+        {"Filial São João", "operação", "maçã}ção"},
+        {"d8", "u", "chave🔑"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
@@ -54,6 +59,16 @@ TEST_F(ConnectionManager, LoginCarriesSettingsVerbatimWhateverTheyHold) {
         EXPECT_NE(data->SQLPassword, c.password);
     }
     EXPECT_TRUE(box.shown().empty());
+}
+
+TEST_F(ConnectionManager, AccentedWorkstationReachesTheServerAsItIs) {
+    test::FolderSystem machine(ctx.root(), "caixa-são-joão", "josé");
+    platform::setSystemInfo(&machine);
+    data->CloseConnection();
+    server.clearRequests();
+    EXPECT_TRUE(data->OpenConnection(true));
+    platform::setSystemInfo(nullptr);
+    EXPECT_EQ(lastLogin(server).hostName, "caixa-são-joão # josé");
 }
 
 TEST_F(ConnectionManager, ValueThatCannotBeWrittenSafelyIsNeverSent) {

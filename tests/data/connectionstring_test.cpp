@@ -69,11 +69,44 @@ TEST(ConnectionString, KeysForEachKindOfSetting) {
     }
 }
 
-TEST(ConnectionString, CredentialsAreQuotedToo) {
-    EXPECT_EQ(credentialKeys("u;x", "p=w{", true), QByteArray("UID={u;x};PWD={p=w{};"));
-    EXPECT_EQ(credentialKeys("u", "p}w", true), QByteArray("UID={u};PWD=p}w;"));
-    EXPECT_EQ(credentialKeys("u", "p}w", false), QByteArray("UID={u};PWD={p}}w};"));
-    EXPECT_TRUE(credentialKeys("u", "p};UID={sa", true).isEmpty());
+TEST(ConnectionString, CredentialsAreQuotedTooAndFitTheRoomTheyAskFor) {
+    struct Case {
+        QString user;
+        QString password;
+        bool freeTds;
+        QString written; ///< empty: refused
+    };
+    const Case cases[] = {
+        {"u;x", "p=w{", true, "UID={u;x};PWD={p=w{};"},
+        {"u", "p}w", true, "UID={u};PWD=p}w;"},
+        {"u", "p}w", false, "UID={u};PWD={p}}w};"},
+        {"}}}", "}}}}", false, "UID={}}}}}}};PWD={}}}}}}}}};"},
+        {"joão", "maçã}ção", true, "UID={joão};PWD=maçã}ção;"},
+        {"u", "p};UID={sa", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        LockedText out(credentialsCapacity(c.user.size(), c.password.size()));
+        ASSERT_TRUE(out.isValid());
+        const bool written = appendCredentials(out, c.user, c.password, c.freeTds);
+        EXPECT_EQ(written, !c.written.isEmpty());
+        if (written) {
+            EXPECT_EQ(out.view(), c.written);
+        }
+    }
+}
+
+TEST(ConnectionString, LockedTextRefusesWhatDoesNotFit) {
+    LockedText text(4);
+    ASSERT_TRUE(text.isValid());
+    EXPECT_TRUE(text.append(u"abc"));
+    EXPECT_FALSE(text.append(u"de"));
+    EXPECT_TRUE(text.append(QLatin1Char('d')));
+    EXPECT_FALSE(text.append(QLatin1Char('e')));
+    EXPECT_EQ(text.view(), u"abcd");
+    LockedText none(0);
+    EXPECT_FALSE(none.append(QLatin1Char('x')));
+    EXPECT_TRUE(none.append(u""));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/cursor.h"
 #include "core/msgbox.h"
 #include "core/published.h"
+#include "core/stringbuffer.h"
 #include "properties/propertystore.h"
 #include "ui/framework/objectpath.h"
 #include "validationlist.h"
@@ -46,6 +47,27 @@ ctextbox::ctextbox(QWidget* parent, const QString& name)
         setObjectName(name);
 }
 
+ctextbox::~ctextbox() {
+    wipeShared(passwordValue_);
+    if (passwordMode_ && Digitou)
+        wipeShared(text());
+}
+
+void ctextbox::keepPassword(const QString& password) {
+    const QString boxText = text();
+    if (passwordMode_ && !password.isEmpty() && password.constData() == boxText.constData()) {
+        // The box's own characters: kept as a copy of their own and wiped in
+        // the box before the placeholder shows, since in plain view the line
+        // edit would copy them for display, a copy no one could wipe.
+        keepPassword(QString(password.constData(), password.size()));
+        wipeShared(boxText);
+        return;
+    }
+    if (passwordValue_.constData() != password.constData())
+        wipeShared(passwordValue_);
+    passwordValue_ = password;
+}
+
 bool ctextbox::Init() {
     if (isInitialized())
         return true;
@@ -77,7 +99,7 @@ void ctextbox::showPlaceholder() {
 }
 
 void ctextbox::setPasswordValue(const QString& password) {
-    passwordValue_ = password;
+    keepPassword(password);
     if (passwordMode_)
         showPlaceholder();
 }
@@ -180,7 +202,7 @@ bool ctextbox::isUnchanged() const {
 Value ctextbox::passwordLeave() {
     const bool typed = Digitou;
     if (typed)
-        passwordValue_ = text();
+        keepPassword(text());
     Digitou = false;
     showPlaceholder();
     if (typed)

@@ -20,6 +20,8 @@ class ctextbox : public QLineEdit, public ccontrol {
     Q_PROPERTY(QString Value READ valueText)
 public:
     explicit ctextbox(QWidget* parent = nullptr, const QString& name = QString());
+    /// Wipes the password and the characters typed into the box.
+    ~ctextbox() override;
 
     /// The placeholder texts of password mode.
     static QString emptyPasswordPlaceholder();
@@ -48,7 +50,8 @@ public:
     void setPasswordMode(bool enabled) { passwordMode_ = enabled; }
     bool isPasswordMode() const { return passwordMode_; }
     QString PasswordValue() const { return passwordValue_; }
-    /// Stores the password and shows the placeholder.
+    /// Stores the password and shows the placeholder. In password mode, given
+    /// the box's own text(), it keeps a copy and wipes the characters in the box.
     void setPasswordValue(const QString& password);
 
     QString ControlSource() const { return controlSource_; }
@@ -88,6 +91,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// Replaces the password, wiping the one it held; in password mode the
+    /// box's own text is copied and wiped in the box.
+    void keepPassword(const QString& password);
     Value passwordLeave();
     /// nullopt: go on with the leave; a value: the leave ends with it.
     std::optional<ajustor::Value> validationLookup();
