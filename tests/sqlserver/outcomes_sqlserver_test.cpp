@@ -113,6 +113,10 @@ TEST_F(SqlServerSuite, NameMismatchChangesNothingAndIsListed) {
     // Quoted with double quotes, the name is still the same name.
     exec("create procedure \"dbo\".\"p_aspas\" as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec(procedure("p_bom"));
+    // An empty failure table from an earlier run is dropped and created anew.
+    exec("create table dbo.CompProcErrSql2012 (sch_name sysname, obj_name sysname, stmt varchar(max), msg "
+         "varchar(1000))");
+    const QString emptyTable = objectId("dbo.CompProcErrSql2012");
     const Rows before = rows(kModules);
     SKIP_WITHOUT_FAILING_REVALIDATION();
 
@@ -121,6 +125,7 @@ TEST_F(SqlServerSuite, NameMismatchChangesNothingAndIsListed) {
     EXPECT_FALSE(run.success);
     EXPECT_EQ(run.messages.last(), kFailed);
     EXPECT_EQ(rows(kModules), before) << "nothing dropped or re-created";
+    EXPECT_NE(objectId("dbo.CompProcErrSql2012"), emptyTable);
     ASSERT_EQ(run.list.size(), 1u) << "only the renamed procedure; no row about the run";
     EXPECT_EQ(run.list[0][0], "dbo");
     EXPECT_EQ(run.list[0][1], "p_novo");
