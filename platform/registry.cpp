@@ -1,9 +1,10 @@
 #include "registry.h"
 
+#include "atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace ajustor::platform {
@@ -249,15 +250,10 @@ private:
     }
 
     bool save(const QList<Line>& lines) const {
-        QSaveFile f(dir_ + '/' + kValuesFile);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
         QByteArray out;
         for (const Line& l : lines)
             out += l.raw.toUtf8() + '\n';
-        if (f.write(out) != out.size())
-            return false;
-        return f.commit();
+        return replaceFileAtomically(dir_ + '/' + kValuesFile, out);
     }
 
     QString dir_;

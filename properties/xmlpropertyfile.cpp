@@ -3,9 +3,9 @@
 #include "propertytext.h"
 #include "core/helpers.h"
 #include "core/msgbox.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -119,10 +119,10 @@ bool XmlPropertyFile::save(const QString& window, const QString& property, const
     }
     rows[i] = PropertyRow{window, property, text, QString(type)};
 
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(serialize(rows)) < 0 || !out.commit()) {
+    QString error;
+    if (!platform::replaceFileAtomically(path_, serialize(rows), &error)) {
         ErrorRecord record;
-        record.message = out.errorString() + QStringLiteral(": ") + path_;
+        record.message = error + QStringLiteral(": ") + path_;
         record.procedure = QStringLiteral("SaveProperty");
         ErrorDetails(record, propertyMessage(propertymsg::saveLead, property, window));
         return false;
