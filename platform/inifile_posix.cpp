@@ -43,7 +43,7 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     auto doc = loadDocument(filePath, error);
     if (!doc)
         return false;
-    doc->setValue(section, key, value);
+    doc->setValue(section, key, storedProfileValue(value));
     return replaceFileAtomically(filePath, doc->toBytes(), error);
 }
 
