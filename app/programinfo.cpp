@@ -1,8 +1,9 @@
 #include "programinfo.h"
 
+#include "platform/atomicfile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ajustor {
 
@@ -34,11 +35,7 @@ bool ensureRuntimeConfig(const QString& systemDir)
     const QString path = runtimeConfigPath(systemDir);
     if (QFileInfo::exists(path))
         return true;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("SCREEN=OFF\nRESOURCE=OFF\n");
-    return f.commit();
+    return platform::replaceFileAtomically(path, "SCREEN=OFF\nRESOURCE=OFF\n");
 }
 
 } // namespace ajustor

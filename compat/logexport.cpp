@@ -1,6 +1,6 @@
 #include "logexport.h"
 
-#include <QSaveFile>
+#include "platform/atomicfile.h"
 
 namespace ajustor {
 
@@ -41,27 +41,7 @@ QByteArray toWindows1252(const QString& text) {
 }
 
 bool writeLogFile(const QString& path, const QString& text, QString* error) {
-    QSaveFile file(path);
-    // Without a writable folder QSaveFile would fall back to writing in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = toWindows1252(text);
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return platform::replaceFileAtomically(path, toWindows1252(text), error);
 }
 
 } // namespace ajustor

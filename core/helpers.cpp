@@ -3,6 +3,7 @@
 #include "msgbox.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +94,12 @@ QString joinParts(const QList<qint64>& parts)
 
 QString SecToStr(double seconds)
 {
+    // Settled before the whole seconds are taken, which a number this large
+    // (or NaN) would not fit: every part then needs more than two digits.
+    if (std::isnan(seconds) || seconds < 0)
+        return joinParts({-1, -1});
+    if (seconds >= 100 * 3600.0)
+        return joinParts({-1, -1, -1});
     const auto s = static_cast<qint64>(std::floor(seconds));
     const qint64 h = s / 3600, m = (s / 60) % 60, sec = s % 60;
     if (s >= 3600)
@@ -103,7 +110,10 @@ QString SecToStr(double seconds)
 QString Tempo(double seconds, const QString& format)
 {
     const QString f = format.trimmed().isEmpty() ? QStringLiteral("S") : format.trimmed().left(1).toUpper();
-    auto s = static_cast<qint64>(std::llround(seconds));
+    // Far beyond 99 hours every part reads "**" in any case.
+    constexpr double kBeyond = 1000 * 3600.0;
+    const double bounded = std::isnan(seconds) ? -kBeyond : std::clamp(seconds, -kBeyond, kBeyond);
+    auto s = static_cast<qint64>(std::llround(bounded));
     qint64 h = s / 3600, m = (s / 60) % 60, sec = s % 60;
     if (sec == 60) { // carried into the minutes
         sec = 0;
@@ -133,22 +143,27 @@ QString stripDocument(const QString& text)
     return t.trimmed();
 }
 
-bool checkDigits(const QString& t, int (*w1)(int), int (*w2)(int))
+bool checkDigits(const QString& t, qint64 (*w1)(qint64), qint64 (*w2)(qint64))
 {
-    const int n = static_cast<int>(t.size());
-    int sum1 = 0, sum2 = 0;
-    for (int i = 1; i <= n - 2; ++i) {
+    // The weights fall below zero after the first digits, so the sums of a
+    // long text grow to about 9 n² / 2: exact in 64 bits below a billion
+    // characters; a longer text is no taxpayer number.
+    const qsizetype n = t.size();
+    if (n > 1'000'000'000)
+        return false;
+    qint64 sum1 = 0, sum2 = 0;
+    for (qint64 i = 1; i <= n - 2; ++i) {
         const QChar c = t[i - 1];
         if (c < '0' || c > '9')
             return false;
-        const int d = c.unicode() - '0';
+        const qint64 d = c.unicode() - '0';
         sum1 += w1(i) * d;
         sum2 += w2(i) * d;
     }
-    const int r1 = sum1 % 11;
-    const int check1 = r1 < 2 ? 0 : 11 - r1;
-    const int r2 = (sum2 + 2 * check1) % 11;
-    const int check2 = r2 < 2 ? 0 : 11 - r2;
+    const qint64 r1 = sum1 % 11;
+    const qint64 check1 = r1 < 2 ? 0 : 11 - r1;
+    const qint64 r2 = (sum2 + 2 * check1) % 11;
+    const qint64 check2 = r2 < 2 ? 0 : 11 - r2;
     return t.right(2) == QString::number(check1) + QString::number(check2);
 }
 
@@ -170,7 +185,7 @@ bool IsValidCPF(const QString& text)
     if (t.size() < 11 || allZeros(t))
         return false;
     return checkDigits(
-        t, [](int i) { return 11 - i; }, [](int i) { return 12 - i; });
+        t, [](qint64 i) { return 11 - i; }, [](qint64 i) { return 12 - i; });
 }
 
 bool IsValidCNPJ(const QString& text)
@@ -181,7 +196,7 @@ bool IsValidCNPJ(const QString& text)
     if (t.size() < 14 || allZeros(t))
         return false;
     return checkDigits(
-        t, [](int i) { return i < 5 ? 6 - i : 14 - i; }, [](int i) { return i < 6 ? 7 - i : 15 - i; });
+        t, [](qint64 i) { return i < 5 ? 6 - i : 14 - i; }, [](qint64 i) { return i < 6 ? 7 - i : 15 - i; });
 }
 
 QString withTrailingSeparator(const QString& folder)

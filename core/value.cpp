@@ -1,10 +1,79 @@
 #include "value.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ajustor {
 
-Currency Currency::fromDouble(double d) { return Currency{static_cast<qint64>(std::llround(d * 10000.0))}; }
+namespace {
+
+constexpr double kScaledLimit = 9223372036854775808.0; // 2^63
+constexpr qint64 kMaxWhole = std::numeric_limits<qint64>::max() / 10000;
+constexpr Currency kLowest{std::numeric_limits<qint64>::min()};
+constexpr Currency kHighest{std::numeric_limits<qint64>::max()};
+
+} // namespace
+
+bool Currency::holds(double d)
+{
+    const double scaledValue = d * 10000.0;
+    return scaledValue >= -kScaledLimit && scaledValue < kScaledLimit; // false for NaN
+}
+
+Currency Currency::fromDouble(double d)
+{
+    if (std::isnan(d))
+        return {};
+    if (!holds(d))
+        return d > 0 ? kHighest : kLowest;
+    return Currency{static_cast<qint64>(std::llround(d * 10000.0))};
+}
+
+std::optional<Currency> Currency::fromDecimalText(QByteArrayView text)
+{
+    text = text.trimmed();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    // The magnitude of the lowest value, 2^63, is the largest there is.
+    constexpr quint64 limit = quint64(1) << 63;
+    quint64 magnitude = 0;
+    const auto push = [&](int digit) {
+        if (magnitude > (limit - static_cast<quint64>(digit)) / 10)
+            return false;
+        magnitude = magnitude * 10 + static_cast<quint64>(digit);
+        return true;
+    };
+    const auto isDigit = [&](qsizetype at) { return at < n && text[at] >= '0' && text[at] <= '9'; };
+    bool anyDigit = false;
+    for (; isDigit(i); ++i) {
+        anyDigit = true;
+        if (!push(text[i] - '0'))
+            return std::nullopt;
+    }
+    int decimals = 0;
+    if (i < n && text[i] == '.') {
+        for (++i; isDigit(i); ++i) {
+            anyDigit = true;
+            if (decimals == 4)
+                continue; // further decimals do not count
+            if (!push(text[i] - '0'))
+                return std::nullopt;
+            ++decimals;
+        }
+    }
+    if (!anyDigit || i != n)
+        return std::nullopt;
+    for (; decimals < 4; ++decimals)
+        if (!push(0))
+            return std::nullopt;
+    if (!negative && magnitude == limit)
+        return std::nullopt;
+    // Two's complement: the conversion of 0 - 2^63 gives the lowest value.
+    return Currency{negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude)};
+}
 
 bool Value::isNumeric() const
 {
@@ -71,9 +140,22 @@ Currency Value::toCurrency() const
 {
     if (kind() == Kind::Currency)
         return std::get<Currency>(v_);
-    if (kind() == Kind::Integer)
-        return Currency{std::get<qint64>(v_) * 10000};
+    if (kind() == Kind::Integer) {
+        const qint64 i = std::get<qint64>(v_);
+        if (i > kMaxWhole || i < -kMaxWhole)
+            return i > 0 ? kHighest : kLowest;
+        return Currency{i * 10000};
+    }
     return Currency::fromDouble(toDouble());
+}
+
+bool Value::fitsCurrency() const
+{
+    switch (kind()) {
+    case Kind::Currency: return true;
+    case Kind::Integer: return std::get<qint64>(v_) >= -kMaxWhole && std::get<qint64>(v_) <= kMaxWhole;
+    default: return Currency::holds(toDouble());
+    }
 }
 
 QString Value::toText() const
@@ -157,8 +239,10 @@ QString Value::textForm() const
     case Kind::Number: return plainDecimal(std::get<double>(v_));
     case Kind::Currency: {
         const qint64 s = std::get<Currency>(v_).scaled;
-        QString t = QString::number(std::llabs(s) / 10000);
-        qint64 frac = std::llabs(s) % 10000;
+        // Unsigned, so that the lowest value has a magnitude too.
+        const quint64 magnitude = s < 0 ? 0 - static_cast<quint64>(s) : static_cast<quint64>(s);
+        QString t = QString::number(magnitude / 10000);
+        const quint64 frac = magnitude % 10000;
         if (frac) {
             QString f = QStringLiteral("%1").arg(frac, 4, 10, QChar('0'));
             while (f.endsWith('0'))

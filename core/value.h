@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <variant>
 
 namespace ajustor {
@@ -14,7 +15,16 @@ namespace ajustor {
 /// Currency with four decimal places, kept as a scaled integer (value x 10000).
 struct Currency {
     qint64 scaled = 0;
+    /// The nearest currency of a number; beyond the range of money the end
+    /// of the range on the number's side, and 0 for NaN.
     static Currency fromDouble(double d);
+    /// True when a number lies within the range of money
+    /// (-922,337,203,685,477.5808 to 922,337,203,685,477.5807).
+    static bool holds(double d);
+    /// Exact reading of decimal text: blanks around it, an optional sign,
+    /// digits and a point with further digits, of which the first four
+    /// count. nullopt for other text and for a value beyond the range.
+    static std::optional<Currency> fromDecimalText(QByteArrayView text);
     double toDouble() const { return static_cast<double>(scaled) / 10000.0; }
     bool operator==(const Currency&) const = default;
 };
@@ -53,7 +63,10 @@ public:
     bool toBool() const;
     qint64 toInt() const;
     double toDouble() const;
+    /// Beyond the range of money: the end of the range on the value's side.
     Currency toCurrency() const;
+    /// True when toCurrency() gives the value itself, not an end of the range.
+    bool fitsCurrency() const;
     /// The text of a text value; other kinds give their text form.
     QString toText() const;
     QDate toDate() const;

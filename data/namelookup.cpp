@@ -1,13 +1,14 @@
 #include "namelookup.h"
 
 #include "cdata.h"
-#include "csqlcommand.h"
 #include "core/appcontext.h"
 #include "core/globalnames.h"
 #include "core/published.h"
+#include "csqlcommand.h"
 
 #include <QMetaProperty>
 #include <QRegularExpression>
+#include <limits>
 #include <variant>
 
 namespace ajustor {
@@ -149,19 +150,22 @@ std::optional<int> subscriptValue(const QString& s, QObject* window) {
     const std::optional<Value> v = lookupName(s, window);
     if (!v || !v->isNumeric())
         return std::nullopt;
-    return static_cast<int>(v->toInt());
+    const qint64 i64 = v->toInt();
+    if (i64 < std::numeric_limits<int>::min() || i64 > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(i64);
 }
 
 std::optional<Value> elementOfList(const QVariantList& list, const QList<int>& idx) {
     if (idx.isEmpty() || idx.size() > 2)
         return std::nullopt;
-    const int r = idx[0] - 1;
+    const qsizetype r = qsizetype(idx[0]) - 1;
     if (r < 0 || r >= list.size())
         return std::nullopt;
     if (idx.size() == 1)
         return valueFromVariant(list[r]);
     const QVariantList row = list[r].toList();
-    const int c = idx[1] - 1;
+    const qsizetype c = qsizetype(idx[1]) - 1;
     if (c < 0 || c >= row.size())
         return std::nullopt;
     return valueFromVariant(row[c]);
@@ -208,9 +212,9 @@ std::optional<Value> lookupName(const QString& rawName, QObject* window) {
                     continue;
                 qsizetype at = -1;
                 if (subscripts.size() == 1)
-                    at = subscripts[0] - 1;
+                    at = qsizetype(subscripts[0]) - 1;
                 else if (subscripts.size() == 2 && subscripts[1] >= 1 && subscripts[1] <= s->columns_)
-                    at = static_cast<qsizetype>(subscripts[0] - 1) * s->columns_ + (subscripts[1] - 1);
+                    at = (qsizetype(subscripts[0]) - 1) * s->columns_ + (subscripts[1] - 1);
                 if (at < 0 || at >= s->elements_.size())
                     return std::nullopt;
                 return s->elements_.at(at);

@@ -80,31 +80,6 @@ private:
     bool steady_ = false;
 };
 
-Value currencyFromDecimalText(const char* text, size_t length) {
-    qsizetype i = 0;
-    const qsizetype n = static_cast<qsizetype>(length);
-    bool negative = false;
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    qint64 whole = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9')
-        whole = whole * 10 + (text[i++] - '0');
-    qint64 frac = 0;
-    int digits = 0;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9' && digits < 4) {
-            frac = frac * 10 + (text[i++] - '0');
-            ++digits;
-        }
-    }
-    while (digits++ < 4)
-        frac *= 10;
-    Currency c;
-    c.scaled = (whole * 10000 + frac) * (negative ? -1 : 1);
-    return Value(c);
-}
-
 } // namespace
 
 ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
@@ -293,10 +268,13 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
         break;
     }
     default:
-        if (col.column.type == 'Y')
-            cursor.setValueAt(row, c, currencyFromDecimalText(data, static_cast<size_t>(length)));
-        else
+        if (col.column.type == 'Y') {
+            const auto money =
+                Currency::fromDecimalText(QByteArrayView(data, static_cast<qsizetype>(length)));
+            cursor.setValueAt(row, c, money ? Value(*money) : Value());
+        } else {
             cursor.setTextUtf8At(row, c, data, static_cast<qsizetype>(length));
+        }
         break;
     }
 }

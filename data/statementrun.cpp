@@ -19,6 +19,10 @@ int sizeOr(const ClientParameter& p, int fallback) {
 }
 
 QByteArray currencyText(const Value& v) {
+    // A number beyond the range of money goes as it is, for the server to
+    // refuse, never as the end of the range.
+    if (!v.fitsCurrency())
+        return plainDecimal(v.toDouble()).toUtf8();
     const Currency c = v.toCurrency();
     const qint64 whole = c.scaled / 10000;
     qint64 frac = c.scaled % 10000;
@@ -31,26 +35,6 @@ QByteArray currencyText(const Value& v) {
     out += '.';
     out += QByteArray::number(frac).rightJustified(4, '0');
     return out;
-}
-
-Value currencyFromText(const QByteArray& text) {
-    // Exact: the digits are scaled by hand instead of going through double.
-    QByteArray t = text.trimmed();
-    bool negative = t.startsWith('-');
-    if (negative || t.startsWith('+'))
-        t.remove(0, 1);
-    const qsizetype dot = t.indexOf('.');
-    QByteArray whole = dot < 0 ? t : t.left(dot);
-    QByteArray frac = dot < 0 ? QByteArray() : t.mid(dot + 1);
-    frac = frac.left(4).leftJustified(4, '0');
-    bool ok1 = true, ok2 = true;
-    const qint64 w = whole.isEmpty() ? 0 : whole.toLongLong(&ok1);
-    const qint64 f = frac.toLongLong(&ok2);
-    if (!ok1 || !ok2)
-        return Value();
-    Currency c;
-    c.scaled = (w * 10000 + f) * (negative ? -1 : 1);
-    return Value(c);
 }
 
 } // namespace
@@ -261,7 +245,12 @@ void StatementRun::finish(SqlCommand& command) {
             const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size() - 1)
                                                  : static_cast<qsizetype>(std::strlen(data));
             const QByteArray text(data, n);
-            p.value = p.type == adotype::Currency ? currencyFromText(text) : Value(QString::fromUtf8(text));
+            if (p.type != adotype::Currency)
+                p.value = Value(QString::fromUtf8(text));
+            else if (const auto money = Currency::fromDecimalText(text))
+                p.value = Value(*money);
+            else
+                p.value = Value();
             break;
         }
         case SQL_C_WCHAR: {

@@ -14,13 +14,22 @@ namespace ajustor::platform {
 bool readProfileString(const QString& section, const QString& key, const QString& defaultValue,
                        QString& result, const QString& filePath, QString* error = nullptr);
 
-/// False (with `error`) for an entry the format cannot hold: a line break in
-/// the key or the value, or "=" in the key.
+/// False (with `error`) for an entry the format cannot give back: a line
+/// break, a NUL or a lone surrogate in the key or the value, "=" in the key,
+/// a key that is blank or starts as a comment (";") or a section ("["), or a
+/// value longer than the system's reader takes (1 MiB).
 bool isStorableEntry(const QString& key, const QString& value, QString* error = nullptr);
 
+/// The text that writeProfileString puts after "=" so that the reader gives
+/// the value back unchanged: the value in quotes when it has blanks at an
+/// edge or is itself enclosed in quotes (the reader would take those away),
+/// otherwise the value itself.
+QString storedProfileValue(const QString& value);
+
 /// Writes a key, creating the file when needed; the file is replaced
-/// atomically. False (with `error`) when the file cannot be read, parsed or
-/// written, or when the value holds a line break (the format has no escape).
+/// atomically. The value reads back unchanged (storedProfileValue). False
+/// (with `error`) when the file cannot be read, parsed or written, or for an
+/// entry that isStorableEntry refuses.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error = nullptr);
 

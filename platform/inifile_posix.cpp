@@ -1,8 +1,9 @@
 #include "inifile.h"
 
+#include "atomicfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ajustor::platform {
 
@@ -42,14 +43,8 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
     auto doc = loadDocument(filePath, error);
     if (!doc)
         return false;
-    doc->setValue(section, key, value);
-    QSaveFile out(filePath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(doc->toBytes()) < 0 || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    doc->setValue(section, key, storedProfileValue(value));
+    return replaceFileAtomically(filePath, doc->toBytes(), error);
 }
 
 } // namespace ajustor::platform

@@ -56,8 +56,8 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
                         const QString& filePath, QString* error) {
     if (!isStorableEntry(key, value, error))
         return false;
-    if (!WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(), wide(value).c_str(),
-                                    wide(filePath).c_str())) {
+    if (!WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(),
+                                    wide(storedProfileValue(value)).c_str(), wide(filePath).c_str())) {
         if (error)
             *error = lastErrorText();
         return false;

@@ -1,9 +1,10 @@
 #include "registry.h"
 
+#include "atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace ajustor::platform {
@@ -164,15 +165,19 @@ public:
     }
 
     bool setValue(const QString& name, int type, const QByteArray& data) override {
-        if (name.contains(QChar(0)) || name.contains('\n'))
+        // What the file cannot give back is refused: a name that is no
+        // text, and bytes that are not UTF-8 (they would read back changed).
+        if (name.contains(QChar(0)) || name.contains('\n') || !name.isValidUtf16())
+            return false;
+        QByteArray bytes = data;
+        if (bytes.endsWith('\0'))
+            bytes.chop(1);
+        if (!QByteArrayView(bytes).isValidUtf8())
             return false;
         bool readable = false;
         QList<Line> lines = load(readable);
         if (!readable)
             return false;
-        QByteArray bytes = data;
-        if (bytes.endsWith('\0'))
-            bytes.chop(1);
         const QString text = QString::fromUtf8(bytes);
         if (text.contains('\n') || text.contains('\r'))
             return false; // one value per line
@@ -249,15 +254,12 @@ private:
     }
 
     bool save(const QList<Line>& lines) const {
-        QSaveFile f(dir_ + '/' + kValuesFile);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
         QByteArray out;
         for (const Line& l : lines)
             out += l.raw.toUtf8() + '\n';
-        if (f.write(out) != out.size())
-            return false;
-        return f.commit();
+        if (out.size() > kMaxValuesFile)
+            return false; // the reader would take the key for one without values
+        return replaceFileAtomically(dir_ + '/' + kValuesFile, out);
     }
 
     QString dir_;

@@ -9,7 +9,7 @@ int settlePropertyType(const Value& code) {
     if (!code.isNumeric())
         return 2;
     const double d = code.toDouble();
-    if (d != std::floor(d))
+    if (d != std::floor(d) || d < 1 || d > 32) // NaN too
         return 2;
     switch (static_cast<int>(d)) {
     case 1:
@@ -67,6 +67,16 @@ double leadingNumber(const QString& text) {
     return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
 }
 
+// A number that the kind cannot hold reads as 0, as text that is no number.
+qint64 wholeNumber(double d) {
+    return d >= -9223372036854775808.0 && d < 9223372036854775808.0 ? static_cast<qint64>(std::llround(d))
+                                                                    : 0;
+}
+
+Currency currency(double d) {
+    return Currency::holds(d) ? Currency::fromDouble(d) : Currency{};
+}
+
 QDate readDate(const QString& text) {
     static const QRegularExpression date(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{1,4}))"));
     const auto m = date.match(text);
@@ -81,11 +91,11 @@ Value propertyFromStoredText(const QString& text, const Value& incoming) {
     const QString t = text.trimmed();
     switch (incoming.kind()) {
     case Value::Kind::Integer:
-        return Value(static_cast<qint64>(std::llround(leadingNumber(t))));
+        return Value(wholeNumber(leadingNumber(t)));
     case Value::Kind::Number:
         return Value(leadingNumber(t));
     case Value::Kind::Currency:
-        return Value(Currency::fromDouble(leadingNumber(t)));
+        return Value(currency(leadingNumber(t)));
     case Value::Kind::Date:
         return Value(readDate(t));
     case Value::Kind::DateTime: {

@@ -1,11 +1,11 @@
 #include "xmlpropertyfile.h"
 
-#include "propertytext.h"
 #include "core/helpers.h"
 #include "core/msgbox.h"
+#include "platform/atomicfile.h"
+#include "propertytext.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -16,11 +16,41 @@ namespace {
 const QString kRoot = QStringLiteral("properties");
 const QString kRow = QStringLiteral("row");
 
+// Names match trimmed on both sides, so that a name with blanks around it
+// finds the row it was saved in.
 int findRow(const QList<PropertyRow>& rows, const QString& window, const QString& property) {
+    const QString w = window.trimmed();
+    const QString p = property.trimmed();
     for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].name.trimmed() == window && rows[i].property.trimmed() == property)
+        if (rows[i].name.trimmed() == w && rows[i].property.trimmed() == p)
             return i;
     return -1;
+}
+
+// XML has no form for NUL and the other control characters but tab, line
+// feed and carriage return, for lone surrogates, U+FFFE and U+FFFF.
+bool xmlCanHold(const QString& text) {
+    if (!text.isValidUtf16())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+// A carriage return goes as a character reference: written as it is, the
+// reader would turn it, and CR LF, into a line feed.
+void writeTextElement(QXmlStreamWriter& xml, const QString& element, const QString& text) {
+    xml.writeStartElement(element);
+    const QStringList parts = text.split('\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(parts[i]);
+    }
+    xml.writeEndElement();
 }
 
 } // namespace
@@ -67,7 +97,7 @@ std::optional<QList<PropertyRow>> XmlPropertyFile::parse(const QByteArray& bytes
     return rows;
 }
 
-QByteArray XmlPropertyFile::serialize(const QList<PropertyRow>& rows) {
+std::optional<QByteArray> XmlPropertyFile::serialize(const QList<PropertyRow>& rows) {
     QByteArray out;
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
@@ -75,33 +105,41 @@ QByteArray XmlPropertyFile::serialize(const QList<PropertyRow>& rows) {
     xml.writeStartElement(kRoot);
     for (const PropertyRow& row : rows) {
         xml.writeStartElement(kRow);
-        xml.writeTextElement(QStringLiteral("name"), row.name);
-        xml.writeTextElement(QStringLiteral("property"), row.property);
+        writeTextElement(xml, QStringLiteral("name"), row.name);
+        writeTextElement(xml, QStringLiteral("property"), row.property);
         if (row.value) {
-            xml.writeTextElement(QStringLiteral("value"), *row.value);
+            writeTextElement(xml, QStringLiteral("value"), *row.value);
         } else {
             xml.writeStartElement(QStringLiteral("value"));
             xml.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
             xml.writeEndElement();
         }
-        xml.writeTextElement(QStringLiteral("type"), row.type.left(1));
+        writeTextElement(xml, QStringLiteral("type"), row.type.left(1));
         xml.writeEndElement();
     }
     xml.writeEndElement();
     xml.writeEndDocument();
+    if (xml.hasError())
+        return std::nullopt;
     return out;
 }
 
 bool XmlPropertyFile::save(const QString& window, const QString& property, const QString& text, QChar type) {
-    const QString cursorMessage =
-        propertyMessage(propertymsg::cursorLead, property, window, QStringLiteral("."));
-    auto fail = [&](const QString& error) {
+    const auto report = [&](const QString& message, const QString& error) {
         ErrorRecord record;
         record.message = error + QStringLiteral(": ") + path_;
         record.procedure = QStringLiteral("SaveProperty");
-        ErrorDetails(record, cursorMessage);
+        ErrorDetails(record, message);
         return false;
     };
+    const auto fail = [&](const QString& error) {
+        return report(propertyMessage(propertymsg::cursorLead, property, window, QStringLiteral(".")), error);
+    };
+    const auto refuse = [&](const QString& error) {
+        return report(propertyMessage(propertymsg::saveLead, property, window), error);
+    };
+    if (!xmlCanHold(window) || !xmlCanHold(property) || !xmlCanHold(text))
+        return refuse(QStringLiteral("character that an XML file cannot hold"));
     QList<PropertyRow> rows;
     QFile in(path_);
     if (in.exists()) {
@@ -119,14 +157,12 @@ bool XmlPropertyFile::save(const QString& window, const QString& property, const
     }
     rows[i] = PropertyRow{window, property, text, QString(type)};
 
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(serialize(rows)) < 0 || !out.commit()) {
-        ErrorRecord record;
-        record.message = out.errorString() + QStringLiteral(": ") + path_;
-        record.procedure = QStringLiteral("SaveProperty");
-        ErrorDetails(record, propertyMessage(propertymsg::saveLead, property, window));
-        return false;
-    }
+    const std::optional<QByteArray> bytes = serialize(rows);
+    if (!bytes)
+        return refuse(QStringLiteral("XML writer failed"));
+    QString error;
+    if (!platform::replaceFileAtomically(path_, *bytes, &error))
+        return refuse(error);
     return true;
 }
 

@@ -25,7 +25,9 @@ public:
     /// The rows of a file's content; nullopt when it is not a property file
     /// (not well-formed, another root, a row without name or property).
     static std::optional<QList<PropertyRow>> parse(const QByteArray& bytes);
-    static QByteArray serialize(const QList<PropertyRow>& rows);
+    /// The content of a file of these rows; nullopt when the writer fails.
+    /// Rows must hold only what XML can (see save).
+    static std::optional<QByteArray> serialize(const QList<PropertyRow>& rows);
 
 private:
     QString path_;

@@ -3,13 +3,13 @@
 // replacing it atomically with bytes of the same size.
 #include "core/appcontext.h"
 #include "core/msgbox.h"
+#include "platform/atomicfile.h"
 #include "properties/propertystore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -71,10 +71,7 @@ int main(int argc, char** argv) {
             QFile in(path);
             in.open(QIODevice::ReadOnly);
             const QByteArray b = in.readAll();
-            QSaveFile out(raw);
-            out.open(QIODevice::WriteOnly);
-            out.write(b);
-            out.commit();
+            platform::replaceFileAtomically(raw, b);
         });
         std::printf("%-34s %12.1f %12.1f %8.2f   (%lld bytes)\n",
                     code == 1 ? "initialization file (code 1)" : "XML file (code 2)", save, base, save / base,

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include "tests/support/qt_printers.h"
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ajustor;
@@ -42,6 +43,12 @@ TEST(Helpers, SecToStrAndTempo)
     EXPECT_EQ(SecToStr(3600), "01:00:00");
     EXPECT_EQ(SecToStr(3599), "59:59");
     EXPECT_EQ(SecToStr(100 * 3600), "**:**:**");
+    EXPECT_EQ(SecToStr(1e300), "**:**:**");
+    EXPECT_EQ(SecToStr(-1e300), "**:**");
+    EXPECT_EQ(SecToStr(-1), "**:**");
+    EXPECT_EQ(SecToStr(std::nan("")), "**:**");
+    EXPECT_EQ(Tempo(1e300), "**:**:**");
+    EXPECT_EQ(Tempo(-1e300, "H"), "**");
     EXPECT_EQ(Tempo(3725), "01:02:05");
     EXPECT_EQ(Tempo(3725, "m"), "01:02");
     EXPECT_EQ(Tempo(3725, "H"), "01");
@@ -84,6 +91,18 @@ TEST(Helpers, TaxpayerNumbers)
         const bool got = c.cpf ? IsValidCPF(c.text) : IsValidCNPJ(c.text);
         EXPECT_EQ(got, c.valid) << c.text;
     }
+}
+
+// Far beyond eleven digits the weights turn negative and the sums grow past
+// the range of an int; the rule still gives its exact answer (the negative
+// remainders make both check digits 0).
+TEST(Helpers, TaxpayerNumbersOfVeryLongText)
+{
+    const QString body(100000, '9');
+    EXPECT_TRUE(IsValidCPF(body + "00"));
+    EXPECT_FALSE(IsValidCPF(body + "01"));
+    EXPECT_TRUE(IsValidCNPJ(body + "00"));
+    EXPECT_FALSE(IsValidCNPJ(body + "10"));
 }
 
 TEST(Helpers, ErrorDetailsLeavesOutEmptyLines)

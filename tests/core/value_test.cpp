@@ -1,7 +1,9 @@
 #include "core/value.h"
 
 #include "tests/support/qt_printers.h"
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ajustor;
 
@@ -28,6 +30,65 @@ TEST(Value, TextFormsAndTypeLetters)
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.textForm(), c.text);
         EXPECT_EQ(c.v.typeLetter(), QChar(c.letter)) << c.text;
+    }
+}
+
+// Money holds -922,337,203,685,477.5808 to 922,337,203,685,477.5807; what
+// lies beyond becomes the nearest end, never a value of the other sign.
+TEST(Value, CurrencyAtAndBeyondTheRangeOfMoney)
+{
+    const Currency max{std::numeric_limits<qint64>::max()};
+    const Currency min{std::numeric_limits<qint64>::min()};
+    struct Case {
+        Value value;
+        Currency expected;
+        bool fits;
+    };
+    const Case cases[] = {
+        {Value(qint64(922337203685477)), Currency{9223372036854770000}, true},
+        {Value(qint64(-922337203685477)), Currency{-9223372036854770000}, true},
+        {Value(qint64(922337203685478)), max, false},
+        {Value(qint64(-922337203685478)), min, false},
+        {Value(std::numeric_limits<qint64>::max()), max, false},
+        {Value(std::numeric_limits<qint64>::min()), min, false},
+        {Value(-1e14), Currency{-1000000000000000000}, true},
+        {Value(1e300), max, false},
+        {Value(-1e300), min, false},
+        {Value(std::numeric_limits<double>::infinity()), max, false},
+        {Value(std::nan("")), Currency{}, false},
+        {Value("1e300"), max, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value.toCurrency(), c.expected) << c.value.textForm().toStdString();
+        EXPECT_EQ(c.value.fitsCurrency(), c.fits) << c.value.textForm().toStdString();
+    }
+    EXPECT_EQ(Value(min).textForm(), "-922337203685477.5808");
+    EXPECT_EQ(Value(max).textForm(), "922337203685477.5807");
+}
+
+TEST(Value, CurrencyFromDecimalTextIsExact)
+{
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"-922337203685477.5808", std::numeric_limits<qint64>::min()},
+        {"922337203685477.5807", std::numeric_limits<qint64>::max()},
+        {"922337203685477.5808", std::nullopt},
+        {"-922337203685477.5809", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {" 12.3456 ", 123456},
+        {"12.34567", 123456},
+        {"+1.5", 15000},
+        {"-.5", -5000},
+        {"7", 70000},
+        {"-0.0001", -1},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& [text, scaled] : cases) {
+        const std::optional<Currency> got = Currency::fromDecimalText(text);
+        EXPECT_EQ(got ? std::optional<qint64>(got->scaled) : std::nullopt, scaled) << text;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/published.h"
 
+#include <limits>
+
 using namespace ajustor;
 using namespace ajustor::tds;
 using ajustor::test::DataTds;
@@ -110,6 +112,15 @@ TEST_F(ParameterBinding, OutputMarkersOfAProcedureCallComeBackIntoSQLOutput) {
     EXPECT_EQ(data->SQLOutput.get("cName"), Value("novo"));
     // The published values themselves are not changed.
     EXPECT_EQ(findPublished("nCount"), Value(5));
+}
+
+TEST_F(ParameterBinding, LowestMoneyComesBackExactlyFromAnOutputMarker) {
+    const Currency lowest{std::numeric_limits<qint64>::min()};
+    PublishScope scope{{"yValor", Value(Currency{10000})}};
+    server.on("dbo.spValor",
+              Reply{ReturnValue{"", Value(lowest), *SqlType::parse("money")}, ReturnStatus{0}});
+    ASSERT_TRUE(SQLExecute("{call dbo.spValor(?@yValor)}", "E"));
+    EXPECT_EQ(data->SQLOutput.get("yValor"), Value(lowest));
 }
 
 TEST_F(ParameterBinding, ReturnStatusOfAProcedureCall) {

@@ -1,10 +1,11 @@
 // Statements through SQLSelect / SQLExecute against the scripted server.
 #include "tds_fixture.h"
 
-#include "data/csqlcommand.h"
 #include "core/cursor.h"
+#include "data/csqlcommand.h"
 
 #include <ctime>
+#include <limits>
 
 using namespace ajustor;
 using namespace ajustor::tds;
@@ -89,6 +90,24 @@ TEST_F(StatementExecution, EveryColumnTypeTheProgramReads) {
         EXPECT_EQ(c->valueAt(c->currentRow(), i), e.first);
         EXPECT_TRUE(c->isNullAt(c->currentRow() + 1, i));
     }
+}
+
+// The ends of the range of money, the lowest legal value included, read back
+// exactly.
+TEST_F(StatementExecution, MoneyAtTheEndsOfItsRangeReadsBackExactly) {
+    const QList<Currency> values = {Currency{std::numeric_limits<qint64>::min()},
+                                    Currency{std::numeric_limits<qint64>::max()}, Currency{-1},
+                                    Currency{-10000}};
+    QList<Row> rows;
+    for (const Currency& c : values)
+        rows.append(Row{c});
+    server.on("select money", Reply{ResultSet{{{"y", "money"}}, rows}});
+    ASSERT_TRUE(SQLSelect("select money", "curMoney", "E"));
+    Cursor* c = session.find("curMoney");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->physicalRowCount(), values.size());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(c->valueAt(i, 0), Value(values[i])) << i;
 }
 
 // Wall-clock times read back as the same local times, daylight-saving

@@ -1,9 +1,9 @@
 // The four kinds of names a marker can carry.
+#include "core/globalnames.h"
+#include "core/published.h"
 #include "data/cdata.h"
 #include "data/csqlcommand.h"
 #include "data/namelookup.h"
-#include "core/globalnames.h"
-#include "core/published.h"
 #include "tests/support/test_context.h"
 
 #include <QObject>
@@ -35,7 +35,7 @@ TEST(NameLookup, EveryKindOfName) {
     active.findChild<QObject*>("txtCodigo")->setProperty("Value", "B34");
     setActiveWindowProvider([&] { return &active; });
     setGlobalObject("frmGlobal", &window);
-    PublishScope outer{{"varValue", "fora"}, {"i", 2}};
+    PublishScope outer{{"varValue", "fora"}, {"i", 2}, {"nBig", qint64(4294967298)}};
     PublishScope inner{{"VARVALUE", "dentro"}};
     PublishArrayScope array("aLista", {Value(1), Value(2), Value(3), Value(4), Value(5), Value(6)}, 3);
     setROWCOUNT(42);
@@ -64,6 +64,13 @@ TEST(NameLookup, EveryKindOfName) {
         {"Ajustor.naoExiste", std::nullopt},
         {"naoExiste.x", std::nullopt},
         {"aLista[1", Value(1)},
+        // Subscripts at and beyond the ends of an int name nothing.
+        {"aLista[-2147483648]", std::nullopt},
+        {"aLista[-2147483648,1]", std::nullopt},
+        {"aLista[2147483647,3]", std::nullopt},
+        {"aLista[nBig]", std::nullopt},
+        {"frmGlobal.aItens[-2147483648]", std::nullopt},
+        {"frmGlobal.aItens[1,-2147483648]", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -91,3 +91,53 @@ TEST(ProfileFiles, ReadWriteAndFailures) {
 
     EXPECT_FALSE(writeProfileString("Init", "A", "1", dir.filePath("no/such/folder/x.bin"), &error));
 }
+
+// Values that the reader would trim or unquote are written in quotes, so
+// they read back unchanged; other values are written as they are.
+TEST(ProfileFiles, ValuesReadBackUnchanged) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"plain", "K=plain\r\n"},
+        {"  both  ", "K=\"  both  \"\r\n"},
+        {"\"quoted\"", "K=\"\"quoted\"\"\r\n"},
+        {"'single'", "K=\"'single'\"\r\n"},
+        {"\"open", "K=\"open\r\n"},
+        {"a \"b\" c", "K=a \"b\" c\r\n"},
+        {"", "K=\r\n"},
+    };
+    for (const auto& [value, line] : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("w.bin");
+        ASSERT_TRUE(writeProfileString("Init", "K", value, path)) << value;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "[Init]\r\n" + line) << value;
+        QString out;
+        ASSERT_TRUE(readProfileString("Init", "K", "dflt", out, path));
+        EXPECT_EQ(out, value);
+    }
+}
+
+// What the file could not give back is refused, and the file stays readable.
+TEST(ProfileFiles, EntriesThatCannotReadBackAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.bin");
+    ASSERT_TRUE(writeProfileString("Init", "A", "1", path));
+    const std::pair<QString, QString> refused[] = {
+        {"K", QString::fromUtf16(u"a\0b", 3)},
+        {QString::fromUtf16(u"K\0", 2), "v"},
+        {"K", QString(QChar(0xD800))},
+        {"; K", "v"},
+        {"[K]", "v"},
+        {"  ", "v"},
+        {"K", QString((1 << 20) - 1, 'x')},
+    };
+    for (const auto& [key, value] : refused) {
+        QString error;
+        EXPECT_FALSE(writeProfileString("Init", key, value, path, &error)) << key.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        QString out;
+        ASSERT_TRUE(readProfileString("Init", "A", "", out, path));
+        EXPECT_EQ(out, "1");
+    }
+    EXPECT_TRUE(writeProfileString("Init", "K", QString((1 << 20) - 2, 'x'), path));
+}

@@ -1,7 +1,9 @@
 #include "properties/propertytext.h"
 #include "valueprint.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ajustor;
 
@@ -16,6 +18,10 @@ TEST(PropertyText, SettlesTheCode) {
     };
     for (const auto& [code, expected] : cases)
         EXPECT_EQ(settlePropertyType(code), expected) << code.textForm().toStdString();
+    // Numbers beyond any int mean 2 as well.
+    for (const Value& code : {Value(1e300), Value(-1e300), Value(4294967297.0), Value(qint64(4294967297)),
+                              Value(std::numeric_limits<double>::infinity()), Value(std::nan(""))})
+        EXPECT_EQ(settlePropertyType(code), 2) << code.textForm().toStdString();
 }
 
 TEST(PropertyText, StoredTextAndTypeLetter) {
@@ -69,6 +75,13 @@ TEST(PropertyText, TextBecomesTheKindOfTheIncomingValue) {
         {"05/03/2024", Value(QDateTime()), Value(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))},
         {" keep blanks ", Value(""), Value(" keep blanks ")},
         {"120,340", Value(), Value("120,340")},
+        // A number that the kind cannot hold reads as text that is no number.
+        {"1e300", Value(Currency()), Value(Currency())},
+        {"-1e300", Value(Currency()), Value(Currency())},
+        {"900000000000000", Value(Currency()), Value(Currency{9000000000000000000})},
+        {"1e300", Value(0), Value(qint64(0))},
+        {"-1e19", Value(0), Value(qint64(0))},
+        {"1e300", Value(0.0), Value(1e300)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(propertyFromStoredText(QString::fromUtf8(c.text), c.incoming), c.expected)

@@ -4,6 +4,7 @@
 #include "properties/propertystore.h"
 #include "properties/winprop.h"
 #include "tests/data/tds_fixture.h"
+#include "tests/support/hostile_texts.h"
 #include "valueprint.h"
 
 using namespace ajustor;
@@ -115,4 +116,40 @@ TEST_F(WinPropStore, FailedRetrieveShowsTheRetrieveMessage) {
     ASSERT_EQ(box.shown().size(), 1u);
     EXPECT_TRUE(box.shown()[0].message.contains(
         FormatText("Erro recuperando propriedade \"Position\" da tela \"frmA\".")));
+}
+
+// Hostile texts reach the server as the bound value (without trailing
+// blanks, as every bound text), or are refused with the save message before
+// anything is sent; and a value the server gives back arrives unchanged.
+TEST_F(WinPropStore, HostileTextsReachTheServerAndComeBackUnchangedOrAreRefused) {
+    server.addRule(tds::Rule::regex(kSavePattern, tds::Reply{tds::RowCount{1}}));
+    // Wide, so that every text has its form on the wire (what a varchar column
+    // of the server can hold is the server's collation's business).
+    const QList<tds::Column> columns{{"Value", "nvarchar(max)"}, {"Type", "char(1)"}};
+    for (const auto& [label, text] : hostileTexts()) {
+        // A character beyond the first plane has no form in the statement's
+        // single-byte encoding: the driver refuses it.
+        if (label == QLatin1String("surrogate pair"))
+            continue;
+        SCOPED_TRACE(label);
+        box.clear();
+        const qsizetype before = server.requests(tds::Request::Kind::Rpc).size();
+        if (SaveProperty("frmHostil", "Texto", Value(text), 3)) {
+            QString sentText = text;
+            while (sentText.endsWith(' '))
+                sentText.chop(1);
+            const auto value = lastStatement().parameter("@P3");
+            ASSERT_TRUE(value.has_value());
+            EXPECT_EQ(value->value, Value(sentText));
+        } else {
+            EXPECT_EQ(box.shown().size(), 1u);
+            EXPECT_EQ(server.requests(tds::Request::Kind::Rpc).size(), before);
+            continue;
+        }
+        server.addRule(tds::Rule::regex(kSelectPattern,
+                                        tds::Reply{tds::ResultSet{columns, {{Value(text), Value("C")}}}}));
+        Value got("");
+        ASSERT_TRUE(RetrieveProperty("frmHostil", "Texto", got, 3));
+        EXPECT_EQ(got, Value(text));
+    }
 }

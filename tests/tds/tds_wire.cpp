@@ -703,6 +703,13 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value) {
         const quint8 len = r.u8();
         if (len == 0)
             break;
+        // A length the type cannot have is a malformed request.
+        const bool lengthFits = code == 0x26   ? len == 1 || len == 2 || len == 4 || len == 8
+                                : code == 0x68 ? len == 1
+                                : code == 0x24 ? true
+                                               : len == 4 || len == 8;
+        if (!lengthFits)
+            return false;
         switch (code) {
         case 0x26:
             fixedInt(len, type.kind);
