@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSizeGrip>
 
@@ -126,6 +127,17 @@ void ctextboxvalidform::onResize() {
     cancel_->setGeometry(left + kButtonWidth + kButtonGap, top, kButtonWidth, kButtonHeight);
     if (auto* grip = findChild<QSizeGrip*>())
         grip->setGeometry(w - 16, h - 16, 16, 16);
+}
+
+void ctextboxvalidform::resizeEvent(QResizeEvent* event) {
+    // The size Qt delivers when the window is first shown is the one just
+    // restored: nothing to store (it would cost three writes per opening).
+    if (!event->oldSize().isValid()) {
+        QWidget::resizeEvent(event);
+        onResize();
+        return;
+    }
+    cform::resizeEvent(event);
 }
 
 void ctextboxvalidform::Ok() {

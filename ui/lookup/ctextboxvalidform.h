@@ -40,6 +40,7 @@ public slots:
 
 protected:
     void onResize() override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
