@@ -1,0 +1,116 @@
+// Opening the validation list window on 10,000 rows (columns measured from
+// the values, stored size and sort read, grid sorted and numbered, window
+// placed and painted) against a bare QDialog holding a QTableView over the
+// same cursor model, shown and painted, in the same run.
+#include "core/appcontext.h"
+#include "core/cursor.h"
+#include "core/msgbox.h"
+#include "ui/framework/cform.h"
+#include "ui/framework/cursortablemodel.h"
+#include "ui/lookup/ctextbox.h"
+#include "ui/lookup/ctextboxvalidform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <functional>
+
+using namespace ajustor;
+
+namespace {
+
+class BenchContext : public AppContext {
+public:
+    cdata* Data() const override { return nullptr; }
+    cwindowsnew* windowsnew() const override { return nullptr; }
+    QWidget* mainWidget() const override { return nullptr; }
+};
+
+double elapsedMs(const std::function<void()>& work) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setMsgBoxPresenter([](const MsgBoxRequest& r) {
+        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.message));
+        return 1;
+    });
+    QTemporaryDir dir;
+    BenchContext ctx;
+    ctx.AppDataDir = dir.path() + '/';
+    ctx.WinTempDir = ctx.AppDataDir;
+    ctx.SystemDir = ctx.AppDataDir;
+    ctx.SysTempDir = dir.path();
+    setAjustor(&ctx);
+
+    const int rows = 10000;
+    Cursor* c = DataSession::active().create(
+        "curValidTmp",
+        {{"Codigo", 'C', 10, 0}, {"Nome", 'C', 40, 0}, {"Ordem", 'I', 0, 0}, {"Marca", 'L', 1, 0}});
+    for (int i = 0; i < rows; ++i) {
+        c->append();
+        c->setField("Codigo", Value(QString::number(100000 + i)));
+        c->setField("Nome", Value(QStringLiteral("Cliente número %1").arg(rows - i)));
+        c->setField("Ordem", Value(0));
+        c->setField("Marca", Value(false));
+    }
+    c->goTop();
+
+    cform form("frmBench");
+    form.ResizeOnInit = false;
+    form.RePosOnInit = false;
+    form.resize(640, 480);
+    auto* box = new ctextbox(&form, "txtCodigo");
+    box->setGeometry(10, 10, 120, 22);
+    form.build();
+    form.show();
+    QApplication::processEvents();
+
+    auto openWindow = [&] {
+        ctextboxvalidform w(box, "curValidTmp");
+        w.setUp();
+        w.show();
+        QApplication::processEvents();
+        w.hide();
+    };
+    auto openBare = [&] {
+        QDialog d(&form, Qt::Dialog | Qt::FramelessWindowHint);
+        auto* layout = new QVBoxLayout(&d);
+        auto* view = new QTableView(&d);
+        auto* model = new CursorTableModel(view);
+        CursorTableModel::ColumnSpec code, name;
+        code.field = 0;
+        code.header = "Codigo";
+        name.field = 1;
+        name.header = "Nome";
+        model->setCursor(c, {code, name});
+        view->setModel(model);
+        layout->addWidget(view);
+        d.resize(460, 280);
+        d.show();
+        QApplication::processEvents();
+        d.hide();
+    };
+    // Best of each, alternating, so that a busy moment does not fall on one only.
+    double window = 1e300;
+    double bare = 1e300;
+    for (int run = 0; run < 9; ++run) {
+        window = std::min(window, elapsedMs(openWindow));
+        bare = std::min(bare, elapsedMs(openBare));
+    }
+    std::printf("%d rows\n%-40s %10s %12s %8s\n", rows, "", "window", "bare dialog", "ratio");
+    std::printf("%-40s %10.1f %12.1f %8.2f\n", "open the validation list (ms)", window, bare, window / bare);
+    return 0;
+}
