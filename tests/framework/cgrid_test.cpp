@@ -138,6 +138,7 @@ TEST_F(GridTest, HeaderClicksToggleSortColumnsAndStoreTheList) {
 
 TEST_F(GridTest, TheMarkAndTheCounterFollowTheCurrentRow) {
     open(kRows);
+    EXPECT_EQ(grid->rowHeight(0), 17);
     EXPECT_EQ(label->text(), "Registro 1 de 5.");
     clickRow(2);
     EXPECT_EQ(label->text(), "Registro 3 de 5.");

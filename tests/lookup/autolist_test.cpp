@@ -198,6 +198,7 @@ TEST_F(AutoListTds, DownAndEnterTakeARowThatIsThenValidated) {
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(listed(), QStringList({"Abacate", "abacaxi"})); // ordered by the text, any letter case
     EXPECT_EQ(list()->geometry(), QRect(10, 61, 150, 33));
+    EXPECT_EQ(list()->rowHeight(0), 16);
     QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_TRUE(box->hasFocus());

@@ -51,8 +51,8 @@ cgrid::cgrid(QWidget* parent, const QString& name)
     setModel(model_);
     setItemDelegate(new VerticalLinesDelegate(this));
     verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(17); // first: the default may not go below it
     verticalHeader()->setDefaultSectionSize(17);
-    verticalHeader()->setMinimumSectionSize(17);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     setShowGrid(false);

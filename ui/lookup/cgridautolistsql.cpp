@@ -14,10 +14,11 @@ cgridautolistsql::cgridautolistsql(ctextbox* box, QWidget* container)
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(16); // first: the default may not go below it
     verticalHeader()->setDefaultSectionSize(16);
-    verticalHeader()->setMinimumSectionSize(16);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     setShowGrid(false);
+    setFrameShape(QFrame::NoFrame); // every pixel of its height for the rows
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);

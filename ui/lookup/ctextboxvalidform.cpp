@@ -50,6 +50,7 @@ ctextboxvalidform::ctextboxvalidform(ctextbox* box, const QString& cursorName)
     setTabOrder(ok_, cancel_);
     new QSizeGrip(this);
     resize(460, 280);
+    onResize(); // the grid's designed width decides whether its last column stretches
     move_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
     // The window sees every key before its controls.
