@@ -4,9 +4,8 @@
 //    typed keys (lower-case text, number) and std::stable_sort of them;
 //  - a current-row change (mark and counter "Registro n de total.") against
 //    the same change in a bare QTableView over the same model.
-#include "core/appcontext.h"
+#include "bench/support/bench_context.h"
 #include "core/cursor.h"
-#include "core/msgbox.h"
 #include "ui/framework/cform.h"
 #include "ui/framework/cgrid.h"
 #include "ui/framework/clabel.h"
@@ -14,10 +13,8 @@
 #include "ui/framework/gridsort.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -26,13 +23,6 @@
 using namespace ajustor;
 
 namespace {
-
-class BenchContext : public AppContext {
-public:
-    cdata* Data() const override { return nullptr; }
-    cwindowsnew* windowsnew() const override { return nullptr; }
-    QWidget* mainWidget() const override { return nullptr; }
-};
 
 constexpr int kRows = 100000;
 
@@ -58,31 +48,11 @@ Cursor* fill(DataSession& session) {
     return c;
 }
 
-double elapsedMs(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-// The best of some runs of each, in milliseconds; the two alternate so that
-// a busy moment of the machine does not fall on one of them only.
-std::pair<double, double> bestOfPairs(int runs, const std::function<void()>& a,
-                                      const std::function<void()>& b) {
-    double bestA = 1e300;
-    double bestB = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        bestA = std::min(bestA, elapsedMs(a));
-        bestB = std::min(bestB, elapsedMs(b));
-    }
-    return {bestA, bestB};
-}
-
 void sortFigures(Cursor& c) {
     const QList<SortPiece> pieces{*sortPiece(c.columns()[0], 0, false, false),
                                   *sortPiece(c.columns()[1], 1, false, false)};
     std::vector<int> baselineOrder;
-    const auto [grid, baseline] = bestOfPairs(
+    const auto [grid, baseline] = bench::bestOfPairs(
         9, [&] { sortCursor(c, pieces); },
         [&] {
             struct Key {
@@ -146,7 +116,7 @@ void rowChangeFigures() {
             }
         };
     };
-    const auto [gridMs, plainMs] = bestOfPairs(5, run(grid), run(&bare));
+    const auto [gridMs, plainMs] = bench::bestOfPairs(5, run(grid), run(&bare));
     const double withCounter = gridMs * 1000.0 / changes;
     const double plain = plainMs * 1000.0 / changes;
     std::printf("%-44s %10.1f %12.1f %8.2f   (counter \"%s\")\n", "row change with counter (us per change)",
@@ -156,20 +126,9 @@ void rowChangeFigures() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
-    setMsgBoxPresenter([](const MsgBoxRequest& r) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.message));
-        return 1;
-    });
-    QTemporaryDir dir;
-    BenchContext ctx;
-    ctx.AppDataDir = dir.path() + '/';
-    ctx.WinTempDir = ctx.AppDataDir;
-    ctx.SystemDir = ctx.AppDataDir;
-    ctx.SysTempDir = dir.path();
-    setAjustor(&ctx);
+    bench::BenchContext ctx;
 
     Cursor* c = fill(DataSession::active());
     std::printf("%d rows\n%-44s %10s %12s %8s\n", kRows, "", "grid", "baseline", "ratio");

@@ -3,9 +3,8 @@
 // rows, "abc" and longer nothing), against a list that queries every
 // keystroke; both against the scripted server in the same run. Prints the
 // queries the server received and the time the typing took.
-#include "core/appcontext.h"
+#include "bench/support/bench_context.h"
 #include "core/cursor.h"
-#include "core/msgbox.h"
 #include "core/published.h"
 #include "data/cdata.h"
 #include "data/sqlexec.h"
@@ -14,22 +13,12 @@
 #include "ui/lookup/ctextbox.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace ajustor;
 
 namespace {
-
-class BenchContext : public AppContext {
-public:
-    cdata* Data() const override { return data; }
-    cwindowsnew* windowsnew() const override { return nullptr; }
-    QWidget* mainWidget() const override { return nullptr; }
-    cdata* data = nullptr;
-};
 
 int listQueries(const tds::TdsTestServer& server) {
     int n = 0;
@@ -41,20 +30,9 @@ int listQueries(const tds::TdsTestServer& server) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
-    setMsgBoxPresenter([](const MsgBoxRequest& r) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.message));
-        return 1;
-    });
-    QTemporaryDir dir;
-    BenchContext ctx;
-    ctx.AppDataDir = dir.path() + '/';
-    ctx.WinTempDir = ctx.AppDataDir;
-    ctx.SystemDir = ctx.AppDataDir;
-    ctx.SysTempDir = dir.path();
-    setAjustor(&ctx);
+    bench::BenchContext ctx;
 
     tds::TdsTestServer server;
     if (!server.start())

@@ -2,9 +2,8 @@
 // the values, stored size and sort read, grid sorted and numbered, window
 // placed and painted) against a bare QDialog holding a QTableView over the
 // same cursor model, shown and painted, in the same run.
-#include "core/appcontext.h"
+#include "bench/support/bench_context.h"
 #include "core/cursor.h"
-#include "core/msgbox.h"
 #include "ui/framework/cform.h"
 #include "ui/framework/cursortablemodel.h"
 #include "ui/lookup/ctextbox.h"
@@ -12,48 +11,17 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 
 using namespace ajustor;
 
-namespace {
-
-class BenchContext : public AppContext {
-public:
-    cdata* Data() const override { return nullptr; }
-    cwindowsnew* windowsnew() const override { return nullptr; }
-    QWidget* mainWidget() const override { return nullptr; }
-};
-
-double elapsedMs(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenByDefault();
     QApplication app(argc, argv);
-    setMsgBoxPresenter([](const MsgBoxRequest& r) {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(r.message));
-        return 1;
-    });
-    QTemporaryDir dir;
-    BenchContext ctx;
-    ctx.AppDataDir = dir.path() + '/';
-    ctx.WinTempDir = ctx.AppDataDir;
-    ctx.SystemDir = ctx.AppDataDir;
-    ctx.SysTempDir = dir.path();
-    setAjustor(&ctx);
+    bench::BenchContext ctx;
 
     const int rows = 10000;
     Cursor* c = DataSession::active().create(
@@ -103,13 +71,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         d.hide();
     };
-    // Best of each, alternating, so that a busy moment does not fall on one only.
-    double window = 1e300;
-    double bare = 1e300;
-    for (int run = 0; run < 9; ++run) {
-        window = std::min(window, elapsedMs(openWindow));
-        bare = std::min(bare, elapsedMs(openBare));
-    }
+    const auto [window, bare] = bench::bestOfPairs(9, openWindow, openBare);
     std::printf("%d rows\n%-40s %10s %12s %8s\n", rows, "", "window", "bare dialog", "ratio");
     std::printf("%-40s %10.1f %12.1f %8.2f\n", "open the validation list (ms)", window, bare, window / bare);
     return 0;

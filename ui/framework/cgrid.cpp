@@ -76,14 +76,7 @@ void cgrid::setRecordSource(const QString& alias) {
 }
 
 Cursor* cgrid::table() const {
-    if (recordSource_.isEmpty())
-        return nullptr;
-    if (auto* f = qobject_cast<cform*>(form()))
-        if (Cursor* c = f->dataSession().find(recordSource_))
-            return c;
-    if (Cursor* c = DataSession::active().find(recordSource_))
-        return c;
-    return DataSession::global().find(recordSource_);
+    return recordSource_.isEmpty() ? nullptr : findTableFor(this, recordSource_);
 }
 
 cColumn& cgrid::addColumn(const QString& field, const QString& caption, int width) {
