@@ -1,6 +1,6 @@
 // The auto-completion list: which typed texts cost a query, and the list
 // driven by the keyboard and the mouse against the scripted server.
-#include "data/cdata.h"
+#include "server_login.h"
 #include "tests/support/grab.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/test_context.h"
@@ -69,10 +69,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
         context.data = &data;
-        data.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
-        data.SQLUserName = "u";
-        data.SetSQLPassword("p");
-        ASSERT_TRUE(data.OpenConnection());
+        ASSERT_TRUE(test::logInToServer(server, data));
         const QList<tds::Column> columns{{"Nome", "varchar(30)"}, {"Ordem", "int"}, {"Marca", "bit"}};
         server.addRule(tds::Rule::regex("From Frutas", tds::Reply{tds::ResultSet{columns, {}}}));
         // The rows whose name begins with the searched text (given as a LIKE

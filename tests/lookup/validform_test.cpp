@@ -1,7 +1,7 @@
 // The validation list window opened by a text box with several matching
 // rows, driven by the keyboard and the mouse inside its modal loop.
-#include "data/cdata.h"
 #include "properties/propertystore.h"
+#include "server_login.h"
 #include "tests/support/grab.h"
 #include "tests/support/msgbox_recorder.h"
 #include "tests/support/test_context.h"
@@ -78,10 +78,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
         context.data = &data;
-        data.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
-        data.SQLUserName = "u";
-        data.SetSQLPassword("p");
-        ASSERT_TRUE(data.OpenConnection());
+        ASSERT_TRUE(test::logInToServer(server, data));
         setValidationListOpener(&opener);
         form.resize(640, 480);
         first->setGeometry(10, 10, 120, 22);
