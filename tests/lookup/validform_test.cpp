@@ -244,6 +244,21 @@ TEST_F(ValidForm, SizeAndSortAreKeptPerBox) {
     EXPECT_EQ(order, QStringList({"a2", "A1", "A3"})); // the null name first
 }
 
+TEST_F(ValidForm, DraggingTheHandleMovesTheWindow) {
+    QPoint before, after;
+    whenOpen([&](ctextboxvalidform* w) {
+        auto* handle = w->findChild<clabel*>("lblMove");
+        before = w->pos();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(50, 4));
+        QTest::mouseMove(handle, QPoint(80, 14));
+        after = w->pos();
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 4));
+        QTest::keyClick(w->grid(), Qt::Key_Escape);
+    });
+    typeAndLeave("A");
+    EXPECT_EQ(after, before + QPoint(30, 10));
+}
+
 TEST_F(ValidForm, ACursorThatIsNotOpenGivesAMessageAndNoWindow) {
     EXPECT_EQ(opener.open(&form, box, " curNada "), std::nullopt);
     ASSERT_EQ(boxes.shown().size(), 1u);

@@ -92,28 +92,16 @@ cColumn& cgrid::addColumn(const QString& field, const QString& caption, int widt
 
 void cgrid::bindModel() {
     Cursor* cursor = table();
+    const QList<CursorTableModel::ColumnSpec> previous = model_->columns();
     QList<CursorTableModel::ColumnSpec> specs;
     for (const cColumn& c : columns_) {
         CursorTableModel::ColumnSpec s;
         s.field = cursor ? cursor->fieldIndex(c.ControlSource) : -1;
         s.header = c.Caption;
         s.font = font();
+        s.bold = specs.size() < previous.size() && previous[specs.size()].bold; // a sort column stays bold
         specs << s;
     }
-    // A column whose field is missing shows nothing rather than reading
-    // another field.
-    if (cursor)
-        for (const CursorTableModel::ColumnSpec& s : specs)
-            if (s.field < 0)
-                cursor = nullptr;
-    const QList<bool> bold = [&] {
-        QList<bool> b;
-        for (const auto& s : model_->columns())
-            b << s.bold;
-        return b;
-    }();
-    for (int i = 0; i < specs.size() && i < bold.size(); ++i)
-        specs[i].bold = bold[i];
     model_->setCursor(cursor, specs);
     totalCache_ = -1;
     for (int i = 0; i < columns_.size(); ++i) {

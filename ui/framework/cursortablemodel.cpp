@@ -61,6 +61,8 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const int row = physicalRow(index.row());
     const ColumnSpec& spec = columns_[index.column()];
+    if (spec.field < 0 || spec.field >= cursor_->columnCount())
+        return {}; // a column whose field the cursor lacks shows nothing
     switch (role) {
     case Qt::DisplayRole: {
         if (row < 0 || cursor_->isNullAt(row, spec.field))

@@ -17,7 +17,7 @@ class CursorTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct ColumnSpec {
-        int field = -1; // index in the cursor
+        int field = -1; // index in the cursor; -1: a column that shows nothing
         QString header;
         QFont font;
         bool bold = false; // header in bold
