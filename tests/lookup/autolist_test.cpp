@@ -7,6 +7,7 @@
 #include "tests/tds/tds_test_server.h"
 #include "ui/framework/ccontainer.h"
 #include "ui/framework/cform.h"
+#include "ui/framework/cpageframe.h"
 #include "ui/lookup/autolist.h"
 #include "ui/lookup/autolistmemory.h"
 #include "ui/lookup/cgridautolistsql.h"
@@ -272,6 +273,26 @@ TEST_F(AutoListTds, AShortContainerGrowsWhileTheListIsShown) {
     EXPECT_EQ(panel->height(), 31 + 81);
     QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_EQ(panel->height(), 40);
+}
+
+TEST_F(AutoListTds, OnAPageTheFrameGrows) {
+    auto* frame = new cpageframe(&form, "pgfDados");
+    frame->setGeometry(0, 100, 300, 90);
+    cpage* page = frame->addPage("Geral");
+    box->setParent(page);
+    box->setGeometry(10, 10, 150, 22);
+    QWidget::setTabOrder(first, box);
+    QWidget::setTabOrder(box, next);
+    start();
+    QApplication::processEvents();
+    const int pageHeight = page->height();
+    QTest::keyClicks(box, "a");
+    ASSERT_NE(list(), nullptr);
+    const int below = list()->geometry().bottom() + 1 - pageHeight;
+    ASSERT_GT(below, 0);
+    EXPECT_EQ(frame->height(), 90 + below);
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(frame->height(), 90);
 }
 
 TEST_F(AutoListTds, AFailingQueryShowsNoListAndNoMessage) {
