@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         auto* layout = new QVBoxLayout(&d);
         auto* view = new QTableView(&d);
         auto* model = new CursorTableModel(view);
-        CursorTableModel::ColumnSpec code, name;
+        CursorTableModel::ShownColumn code, name;
         code.field = 0;
         code.header = "Codigo";
         name.field = 1;

@@ -92,17 +92,17 @@ cColumn& cgrid::addColumn(const QString& field, const QString& caption, int widt
 
 void cgrid::bindModel() {
     Cursor* cursor = table();
-    const QList<CursorTableModel::ColumnSpec> previous = model_->columns();
-    QList<CursorTableModel::ColumnSpec> specs;
+    const QList<CursorTableModel::ShownColumn> previous = model_->columns();
+    QList<CursorTableModel::ShownColumn> shown;
     for (const cColumn& c : columns_) {
-        CursorTableModel::ColumnSpec s;
+        CursorTableModel::ShownColumn s;
         s.field = cursor ? cursor->fieldIndex(c.ControlSource) : -1;
         s.header = c.Caption;
         s.font = font();
-        s.bold = specs.size() < previous.size() && previous[specs.size()].bold; // a sort column stays bold
-        specs << s;
+        s.bold = shown.size() < previous.size() && previous[shown.size()].bold; // a sort column stays bold
+        shown << s;
     }
-    model_->setCursor(cursor, specs);
+    model_->setCursor(cursor, shown);
     totalCache_ = -1;
     for (int i = 0; i < columns_.size(); ++i) {
         setColumnWidth(i, columns_[i].Width);

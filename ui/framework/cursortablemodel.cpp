@@ -6,7 +6,7 @@ namespace ajustor {
 
 CursorTableModel::CursorTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void CursorTableModel::setCursor(Cursor* cursor, const QList<ColumnSpec>& columns) {
+void CursorTableModel::setCursor(Cursor* cursor, const QList<ShownColumn>& columns) {
     beginResetModel();
     cursor_ = cursor;
     columns_ = columns;
@@ -60,20 +60,20 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     if (!cursor_ || !index.isValid() || index.column() >= columns_.size())
         return {};
     const int row = physicalRow(index.row());
-    const ColumnSpec& spec = columns_[index.column()];
-    if (spec.field < 0 || spec.field >= cursor_->columnCount())
+    const ShownColumn& column = columns_[index.column()];
+    if (column.field < 0 || column.field >= cursor_->columnCount())
         return {}; // a column whose field the cursor lacks shows nothing
     switch (role) {
     case Qt::DisplayRole: {
-        if (row < 0 || cursor_->isNullAt(row, spec.field))
+        if (row < 0 || cursor_->isNullAt(row, column.field))
             return nullText;
-        const Value v = cursor_->valueAt(row, spec.field);
+        const Value v = cursor_->valueAt(row, column.field);
         return v.isText() ? v.toText() : v.textForm();
     }
     case Qt::FontRole:
-        return spec.font;
+        return column.font;
     case Qt::TextAlignmentRole: {
-        const QChar t = cursor_->columns()[spec.field].type;
+        const QChar t = cursor_->columns()[column.field].type;
         const bool number = t == 'I' || t == 'N' || t == 'Y' || t == 'F' || t == 'B';
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
@@ -92,13 +92,13 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
 QVariant CursorTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const ColumnSpec& spec = columns_[section];
+    const ShownColumn& column = columns_[section];
     switch (role) {
     case Qt::DisplayRole:
-        return spec.header;
+        return column.header;
     case Qt::FontRole: {
-        QFont f = spec.font;
-        f.setBold(spec.bold);
+        QFont f = column.font;
+        f.setBold(column.bold);
         return f;
     }
     case Qt::TextAlignmentRole:

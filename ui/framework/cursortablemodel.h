@@ -16,7 +16,7 @@ class Cursor;
 class CursorTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    struct ColumnSpec {
+    struct ShownColumn {
         int field = -1; // index in the cursor; -1: a column that shows nothing
         QString header;
         QFont font;
@@ -26,9 +26,9 @@ public:
     explicit CursorTableModel(QObject* parent = nullptr);
 
     /// Shows the cursor (nullptr: nothing) with these columns.
-    void setCursor(Cursor* cursor, const QList<ColumnSpec>& columns);
+    void setCursor(Cursor* cursor, const QList<ShownColumn>& columns);
     Cursor* cursor() const { return cursor_; }
-    const QList<ColumnSpec>& columns() const { return columns_; }
+    const QList<ShownColumn>& columns() const { return columns_; }
     void setColumnHeader(int column, const QString& header, bool bold);
     /// Reads the rows and their order again.
     void reload();
@@ -52,7 +52,7 @@ public:
 
 private:
     Cursor* cursor_ = nullptr;
-    QList<ColumnSpec> columns_;
+    QList<ShownColumn> columns_;
     std::vector<int> rows_;      // physical row of each model row
     std::vector<int> positions_; // model row of each physical row, -1 when hidden
 };

@@ -116,10 +116,10 @@ void AutoList::show(Cursor& cursor) {
         return;
     grid_ = new cgridautolistsql(box_, container);
     connect(grid_, &cgridautolistsql::rowClicked, this, &AutoList::rowClicked);
-    CursorTableModel::ColumnSpec spec;
-    spec.field = listedColumn(cursor);
-    spec.font = box_->font();
-    grid_->cursorModel()->setCursor(&cursor, {spec});
+    CursorTableModel::ShownColumn column;
+    column.field = listedColumn(cursor);
+    column.font = box_->font();
+    grid_->cursorModel()->setCursor(&cursor, {column});
     const int height = autoListHeight(cursor.rowCount(), box_->AutoListMaxRecords);
     const QRect box = box_->geometry();
     grid_->setGeometry(box.x(), box.y() + box.height() - 1, box.width(), height);
