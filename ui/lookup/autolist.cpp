@@ -152,13 +152,13 @@ void AutoList::discardList() {
         grid_->hide();
         grid_->deleteLater();
         grid_.clear();
+        DataSession::active().close(cursorName());
     }
     if (noClick_) {
         noClick_->hide();
         noClick_->deleteLater();
         noClick_.clear();
     }
-    DataSession::active().close(cursorName());
     if (grown_ && OldHeight > 0)
         grown_->resize(grown_->width(), OldHeight);
     grown_.clear();
