@@ -10,11 +10,9 @@
 #include "validformlayout.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QSizeGrip>
 
 namespace ajustor {
@@ -51,9 +49,8 @@ ctextboxvalidform::ctextboxvalidform(ctextbox* box, const QString& cursorName)
     new QSizeGrip(this);
     resize(460, 280);
     onResize(); // the grid's designed width decides whether its last column stretches
-    move_->installEventFilter(this);
-    grid_->viewport()->installEventFilter(this);
-    // The window sees every key before its controls.
+    // The window sees every key (and the handle's and the rows' clicks)
+    // before its controls.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 }
