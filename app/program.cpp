@@ -4,6 +4,7 @@
 #include "login/clogin.h"
 #include "app/winpropcheck.h"
 #include "core/appcontext.h"
+#include "ui/lookup/ctextboxvalidform.h"
 #include "ui/messages/msgboxwindow.h"
 
 #include <QApplication>
@@ -74,6 +75,8 @@ int runProgram()
     // The main window's release ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     installMsgBoxPresenter();
+    static ValidFormOpener validationList;
+    setValidationListOpener(&validationList);
     Startup startup(programServices());
     return startup.run(QCoreApplication::applicationFilePath(), true) ? 0 : 1;
 }

@@ -308,6 +308,11 @@ void Cursor::orderBy(const KeyFunction& key, bool descending)
     });
 }
 
+void Cursor::setOrder(std::vector<int> physicalRows)
+{
+    order_ = std::move(physicalRows);
+}
+
 // ---------------------------------------------------------------------------
 
 Cursor* DataSession::create(const QString& alias, const QList<Column>& columns)

@@ -76,6 +76,9 @@ public:
     /// restores the natural order. Stable.
     using KeyFunction = std::function<QString(const Cursor&, int row)>;
     void orderBy(const KeyFunction& key, bool descending = false);
+    /// Sets the navigation order to the given physical rows (every row once);
+    /// an empty list restores the natural order.
+    void setOrder(std::vector<int> physicalRows);
     /// Physical indexes of the visible rows in navigation order.
     std::vector<int> visibleRows() const;
 

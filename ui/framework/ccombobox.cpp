@@ -1,10 +1,10 @@
 #include "ccombobox.h"
 
 #include "cform.h"
-#include "objectpath.h"
-#include "recordcounter.h"
 #include "core/cursor.h"
+#include "objectpath.h"
 #include "properties/propertystore.h"
+#include "recordcounter.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -64,15 +64,6 @@ void ccombobox::showdropdown() {
     QCoreApplication::sendEvent(this, &release);
 }
 
-Cursor* ccombobox::counterTable(const QString& table) const {
-    if (auto* f = qobject_cast<cform*>(form()))
-        if (Cursor* c = f->dataSession().find(table))
-            return c;
-    if (Cursor* c = DataSession::active().find(table))
-        return c;
-    return DataSession::global().find(table);
-}
-
 void ccombobox::updateRecordCounter() {
     if (NomeLabelContador.trimmed().isEmpty() || !parentWidget())
         return;
@@ -80,7 +71,7 @@ void ccombobox::updateRecordCounter() {
     QString table, column;
     if (!label || !splitTableColumn(ColunaRegistro, table, column))
         return;
-    const Cursor* cursor = counterTable(table);
+    const Cursor* cursor = findTableFor(this, table);
     label->setText(cursor ? recordCounterText(*cursor, column, TituloContador, DivisaoContador) : QString());
 }
 

@@ -38,9 +38,6 @@ public:
     Q_INVOKABLE void showdropdown();
     /// Recomputes the counter label's caption.
     void updateRecordCounter();
-
-private:
-    Cursor* counterTable(const QString& table) const;
 };
 
 } // namespace ajustor

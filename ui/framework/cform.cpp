@@ -1,10 +1,10 @@
 #include "cform.h"
 
 #include "ccontrol.h"
-#include "monitorplacement.h"
-#include "objectpath.h"
 #include "core/appcontext.h"
 #include "core/globalnames.h"
+#include "monitorplacement.h"
+#include "objectpath.h"
 #include "properties/propertystore.h"
 
 #include <QAbstractItemView>
@@ -302,6 +302,15 @@ QList<ccontrol*> cform::controls() const {
 void cform::Refresh() {
     for (ccontrol* c : controls())
         c->Refresh();
+}
+
+Cursor* findTableFor(const QObject* control, const QString& alias) {
+    if (auto* f = qobject_cast<cform*>(formOf(control)))
+        if (Cursor* c = f->dataSession().find(alias))
+            return c;
+    if (Cursor* c = DataSession::active().find(alias))
+        return c;
+    return DataSession::global().find(alias);
 }
 
 QVariant cform::showmodal() {

@@ -115,4 +115,8 @@ private:
     bool refreshedOnShow_ = false;
 };
 
+/// A local table as a control sees it: its window's own cursors first, then
+/// the active session, then the global one; nullptr when none is open.
+Cursor* findTableFor(const QObject* control, const QString& alias);
+
 } // namespace ajustor

@@ -7,6 +7,7 @@
 #include "core/stringbuffer.h"
 #include "properties/propertystore.h"
 #include "ui/framework/objectpath.h"
+#include "autolist.h"
 #include "validationlist.h"
 
 #include <QKeyEvent>
@@ -45,6 +46,22 @@ ctextbox::ctextbox(QWidget* parent, const QString& name)
     : QLineEdit(parent), ccontrol(this, BusyGuard | Groups | ModeRule | AdvanceOnEnter) {
     if (!name.isEmpty())
         setObjectName(name);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (AutoList)
+            autoList().edited();
+    });
+}
+
+AutoList& ctextbox::autoList() {
+    if (!autoList_)
+        autoList_ = new ajustor::AutoList(this);
+    return *autoList_;
+}
+
+bool ctextbox::KeyPress(int key, Qt::KeyboardModifiers modifiers) {
+    if (AutoList && autoList().keyPress(key, modifiers))
+        return true;
+    return ccontrol::KeyPress(key, modifiers);
 }
 
 ctextbox::~ctextbox() {
@@ -163,6 +180,8 @@ bool ctextbox::When() {
     resumeVisit();
     if (on.When && !on.When())
         return false;
+    if (AutoList)
+        autoList().entered();
     return true;
 }
 
@@ -178,6 +197,8 @@ void ctextbox::resumeVisit() {
 void ctextbox::GotFocus() {
     if (!passwordMode_)
         selectAll();
+    if (AutoList)
+        autoList().gotFocus();
     ccontrol::GotFocus();
 }
 
@@ -358,6 +379,8 @@ Value ctextbox::Valid() {
     const Value v = value();
     const bool empty = v.isText() ? v.toText().trimmed().isEmpty() : v.isEmpty();
     if (empty || isUnchanged()) {
+        if (autoList_)
+            autoList_->discard();
         if (SaveRetrieveValueAuto())
             SaveRetrieveValue(QStringLiteral("S"));
         if (TextBoxValid && !ShowObjects.isEmpty() && empty)
@@ -374,6 +397,8 @@ Value ctextbox::Valid() {
         Retorno = result;
         return result;
     }
+    if (AutoList)
+        autoList().leave();
     if (TextBoxValid) {
         if (const std::optional<Value> ended = validationLookup()) {
             Retorno = *ended;

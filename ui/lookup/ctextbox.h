@@ -12,6 +12,8 @@
 
 namespace ajustor {
 
+class AutoList;
+
 class ctextbox : public QLineEdit, public ccontrol {
     Q_OBJECT
     Q_PROPERTY(QString PasswordValue READ PasswordValue WRITE setPasswordValue)
@@ -42,6 +44,8 @@ public:
     bool AutoList = false;
     QString AutoListSQLStatement;
     int AutoListMaxRecords = 4;
+    /// Only server-side list queries are built; a local one has no user.
+    bool AutoListSQLRemote = true;
     QString AutoListTabelaColuna;
     /// True once the user typed since entering the box (password mode).
     bool Digitou = false;
@@ -74,6 +78,9 @@ public:
     void RightClick() override;
     void Refresh() override;
     bool ProgrammerValid() override;
+    bool KeyPress(int key, Qt::KeyboardModifiers modifiers) override;
+    /// The auto-completion list, made at its first use.
+    ajustor::AutoList& autoList();
     /// "R" takes the stored value trimmed, or the bound field's value when
     /// nothing was stored; "S" stores the trimmed value.
     bool SaveRetrieveValue(const QString& saveRetrieve) override;
@@ -104,6 +111,7 @@ private:
     void showPlaceholder();
     void startMaskedTyping();
 
+    ajustor::AutoList* autoList_ = nullptr;
     bool passwordMode_ = false;
     QString passwordValue_;
     QString controlSource_;

@@ -1,5 +1,7 @@
 #include "statementbuilder.h"
 
+#include <algorithm>
+
 namespace ajustor {
 
 namespace {
@@ -16,6 +18,22 @@ bool insertAfter(QString& s, const QString& word, const QString& text) {
 
 } // namespace
 
+QString likeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == '[' || c == '_')
+            out += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+int autoListRowLimit(int maxRecords) {
+    return std::clamp(maxRecords, 1, 10);
+}
+
 BoundStatement BindParameters(const StatementBuilderInput& in) {
     QString statement;
     if (in.templateText) {
@@ -31,7 +49,7 @@ BoundStatement BindParameters(const StatementBuilderInput& in) {
 
     BoundStatement out;
     if (in.bAutoList)
-        out.varValue = in.boxText.trimmed() + '%';
+        out.varValue = likeLiteral(in.boxText.trimmed()) + '%';
     else if (in.bNoFilter)
         out.varValue = QStringLiteral("%");
     else
@@ -71,8 +89,9 @@ BoundStatement BindParameters(const StatementBuilderInput& in) {
             statement.replace(select, 7, QStringLiteral("Select Distinct "));
     }
 
-    const int limit = in.bAutoList ? in.AutoListMaxRecords : in.ValidMaxRecords;
-    if (limit > 1 && !statement.contains(QLatin1String(" TOP "), Qt::CaseInsensitive)) {
+    // The list query is always limited: every keystroke sends it.
+    const int limit = in.bAutoList ? autoListRowLimit(in.AutoListMaxRecords) : in.ValidMaxRecords;
+    if ((limit > 1 || in.bAutoList) && !statement.contains(QLatin1String(" TOP "), Qt::CaseInsensitive)) {
         const QString top = QStringLiteral("TOP %1 ").arg(limit);
         if (!insertAfter(statement, QStringLiteral("SELECT DISTINCT "), top))
             insertAfter(statement, QStringLiteral("SELECT "), top);

@@ -33,6 +33,14 @@ struct BoundStatement {
 /// The marker that each comparison becomes.
 inline constexpr const char* SearchValueMarker = "?varValue";
 
+/// For the auto-completion the typed text is taken literally ("_" and "["
+/// are no wildcards) and the rows are limited to AutoListMaxRecords kept
+/// within 1 to 10.
 BoundStatement BindParameters(const StatementBuilderInput& input);
+
+/// The text with the LIKE wildcards "_" and "[" made literal.
+QString likeLiteral(const QString& text);
+/// The rows of the auto-completion list: at least 1, at most 10.
+int autoListRowLimit(int maxRecords);
 
 } // namespace ajustor
