@@ -378,15 +378,24 @@ Value TerminalServices::GetNewSequence(const QString& tableAndColumn) {
 }
 
 QString TerminalServices::GetNextCustomer() {
-    // One batch in one transaction: the branch's row stays locked (UPDLOCK,
-    // HOLDLOCK) from the read to the write, so two terminals never draw the
-    // same code, and the codes in use are skipped on the server instead of
-    // one round trip each.
+    // One batch in one transaction, so two terminals never draw the same
+    // code: an application lock per branch, held to the commit, serializes
+    // the drawers (an engine that ignores table hints still honours it), and
+    // the branch's row is read with UPDLOCK, HOLDLOCK against any other
+    // writer. The codes in use are skipped on the server instead of one
+    // round trip each.
     const QString sql = QStringLiteral(
         "DECLARE @seq bigint, @filial varchar(50), @codigo varchar(60), @erro nvarchar(4000)\n"
+        "DECLARE @bloqueio int, @recurso nvarchar(255)\n"
         "SET @filial = LTRIM(RTRIM(?cFilial))\n"
+        "SET @recurso = N'Ajustor.GetNextCustomer.' + @filial\n"
         "BEGIN TRY\n"
         "  BEGIN TRANSACTION\n"
+        "  EXEC @bloqueio = sp_getapplock @Resource = @recurso, @LockMode = 'Exclusive', @LockOwner = "
+        "'Transaction'\n"
+        "  IF @bloqueio < 0 RAISERROR('Não foi possível reservar o sequencial de clientes da filial %s.', "
+        "16, 1, "
+        "@filial)\n"
         "  SELECT @seq = ISNULL(CONVERT(bigint, NULLIF(LTRIM(RTRIM(SEQUENCIA_CLIENTES)), '')), 0)\n"
         "    FROM LOJAS_VAREJO WITH (UPDLOCK, HOLDLOCK) WHERE CODIGO_FILIAL = ?cFilial\n"
         "  IF @@ROWCOUNT = 0 RAISERROR('A filial %s não tem cadastro em LOJAS_VAREJO.', 16, 1, @filial)\n"
