@@ -82,6 +82,26 @@ QString trimmedText(const Value& v) {
     return v.isNull() ? QString() : v.toText().trimmed();
 }
 
+// Opening and closing a period send the same six values; empty arguments
+// take the store's terminal, period and manager.
+bool runPeriodProcedure(cdata& data, const StoreContext& store, const QString& procedure,
+                        const QString& terminal, const QString& period, const QString& cashier,
+                        const QString& message, Result& r) {
+    CurrentCursor keep;
+    PublishScope scope{{QStringLiteral("cFilial"), Value(store.p_codigo_filial)},
+                       {QStringLiteral("cTerminal"), Value(orDefault(terminal, store.p_terminal))},
+                       {QStringLiteral("cPeriodo"), Value(orDefault(period, store.TerminalPeriod))},
+                       {QStringLiteral("cCaixa"), Value(orDefault(cashier, store.p_cod_gerente_loja))},
+                       {QStringLiteral("dData"), Value(store.date)},
+                       {QStringLiteral("nSaldo"), Value(store.p_saldo_inicial)}};
+    const bool ok = r.run(data,
+                          QStringLiteral("EXEC ") + procedure +
+                              QStringLiteral(" ?cFilial, ?cTerminal, ?cPeriodo, ?cCaixa, ?dData, ?nSaldo"),
+                          QStringLiteral("cur") + procedure.mid(3), message);
+    keep.restore();
+    return ok;
+}
+
 } // namespace
 
 std::optional<QDate> clearDataLimit(const QString& rule, const QDate& businessDate) {
@@ -253,27 +273,14 @@ bool TerminalServices::CheckUpgrade(bool verifyAndExecute) {
 }
 
 bool TerminalServices::OpenTerminal(const QString& terminal, const QString& period, const QString& cashier) {
-    const QString t = orDefault(terminal, store_.p_terminal);
     const QString p = orDefault(period, store_.TerminalPeriod);
-    const QString c = orDefault(cashier, store_.p_cod_gerente_loja);
     if (!store_.p_aceita_mais_periodos && p.trimmed().toInt() > 0) {
         MsgBox(QStringLiteral("Você não pode abrir um novo período na data atual."), 32, kTitle);
         return false;
     }
-    CurrentCursor keep;
     Result r;
-    PublishScope scope{{QStringLiteral("cFilial"), Value(store_.p_codigo_filial)},
-                       {QStringLiteral("cTerminal"), Value(t)},
-                       {QStringLiteral("cPeriodo"), Value(p)},
-                       {QStringLiteral("cCaixa"), Value(c)},
-                       {QStringLiteral("dData"), Value(store_.date)},
-                       {QStringLiteral("nSaldo"), Value(store_.p_saldo_inicial)}};
-    const bool ok = r.run(data_,
-                          QStringLiteral("EXEC sp_OpenTerminal ?cFilial, ?cTerminal, ?cPeriodo, ?cCaixa, "
-                                         "?dData, ?nSaldo"),
-                          QStringLiteral("curOpenTerminal"), QStringLiteral("Erro abrindo o terminal."));
-    keep.restore();
-    if (!ok)
+    if (!runPeriodProcedure(data_, store_, QStringLiteral("sp_OpenTerminal"), terminal, p, cashier,
+                            QStringLiteral("Erro abrindo o terminal."), r))
         return false;
     if (!store_.IsManager)
         store_.TerminalPeriod = trimmedText(r.field(QStringLiteral("Period")));
@@ -281,23 +288,9 @@ bool TerminalServices::OpenTerminal(const QString& terminal, const QString& peri
 }
 
 bool TerminalServices::CloseTerminal(const QString& terminal, const QString& period, const QString& cashier) {
-    const QString t = orDefault(terminal, store_.p_terminal);
-    const QString p = orDefault(period, store_.TerminalPeriod);
-    const QString c = orDefault(cashier, store_.p_cod_gerente_loja);
-    CurrentCursor keep;
     Result r;
-    PublishScope scope{{QStringLiteral("cFilial"), Value(store_.p_codigo_filial)},
-                       {QStringLiteral("cTerminal"), Value(t)},
-                       {QStringLiteral("cPeriodo"), Value(p)},
-                       {QStringLiteral("cCaixa"), Value(c)},
-                       {QStringLiteral("dData"), Value(store_.date)},
-                       {QStringLiteral("nSaldo"), Value(store_.p_saldo_inicial)}};
-    const bool ok = r.run(data_,
-                          QStringLiteral("EXEC sp_CloseTerminal ?cFilial, ?cTerminal, ?cPeriodo, ?cCaixa, "
-                                         "?dData, ?nSaldo"),
-                          QStringLiteral("curCloseTerminal"), QStringLiteral("Erro fechando o terminal."));
-    keep.restore();
-    if (!ok)
+    if (!runPeriodProcedure(data_, store_, QStringLiteral("sp_CloseTerminal"), terminal, period, cashier,
+                            QStringLiteral("Erro fechando o terminal."), r))
         return false;
     const qint64 suspended = r.field(QStringLiteral("SuspendedSales")).toInt();
     if (suspended > 0) {

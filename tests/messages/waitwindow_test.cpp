@@ -1,6 +1,7 @@
 #include "messages_fixture.h"
 #include "ui/messages/cwaitwindow.h"
 #include "ui/messages/waitwindow.h"
+#include "waitwindow_args.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,18 +15,9 @@
 
 using namespace ajustor;
 using ajustor::test::MessagesFixture;
+using ajustor::test::waitArgs;
 
 namespace {
-
-WaitWindowArgs waitArgs(const Value& message, const Value& timeOut = {}, const Value& highlight = {},
-                        const Value& timer = {}) {
-    WaitWindowArgs a;
-    a.message = message;
-    a.timeOut = timeOut;
-    a.highlight = highlight;
-    a.timer = timer;
-    return a;
-}
 
 QString shown() {
     CWaitWindow* w = openWaitWindow();

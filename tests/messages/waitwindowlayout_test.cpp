@@ -1,21 +1,13 @@
 #include "ui/messages/waitwindow.h"
 #include "ui/messages/waitwindowlayout.h"
+#include "waitwindow_args.h"
 
 #include <gtest/gtest.h>
 
 using namespace ajustor;
+using ajustor::test::waitArgs;
 
 namespace {
-
-WaitWindowArgs waitArgs(const Value& message, const Value& timeOut = {}, const Value& highlight = {},
-                        const Value& timer = {}) {
-    WaitWindowArgs a;
-    a.message = message;
-    a.timeOut = timeOut;
-    a.highlight = highlight;
-    a.timer = timer;
-    return a;
-}
 
 // 6 px a character; lines 13 px high.
 class FakeMetrics : public TextMetrics {

@@ -61,7 +61,7 @@ QString cchoosedirectory::defaultDirectory() {
 }
 
 cchoosedirectory::cchoosedirectory(QWidget* parent, const QString& name)
-    : QFrame(parent), ccontrol(this, Groups) {
+    : QFrame(parent), ccontrol(this, Groups | ChangeDetection) {
     setObjectName(name);
     setFrameShape(QFrame::NoFrame);
     setProperty("SaveRetrieveValueAuto", false);
@@ -77,15 +77,6 @@ cchoosedirectory::cchoosedirectory(QWidget* parent, const QString& name)
     resize(330, 40);
 
     choose_->on.Click = [this] { chooseFolder(); };
-}
-
-bool cchoosedirectory::Init() {
-    if (isInitialized())
-        return true;
-    bool ok = ccontrol::Init();
-    if (SaveRetrieveValueAuto() && !SaveRetrieveValue(QStringLiteral("R")))
-        ok = false;
-    return ok;
 }
 
 void cchoosedirectory::settle() {

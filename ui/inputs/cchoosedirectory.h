@@ -41,7 +41,6 @@ public:
 
     /// The directory under the window's and the container's paths in lower case.
     bool SaveRetrieveValue(const QString& saveRetrieve) override;
-    bool Init() override;
 
 private:
     void settle();

@@ -11,7 +11,8 @@
 
 namespace ajustor {
 
-cfaixadata::cfaixadata(QWidget* parent, const QString& name) : QFrame(parent), ccontrol(this, Groups) {
+cfaixadata::cfaixadata(QWidget* parent, const QString& name)
+    : QFrame(parent), ccontrol(this, Groups | ChangeDetection) {
     setObjectName(name);
     setFrameShape(QFrame::NoFrame);
     setProperty("SaveRetrieveValueAuto", false);
@@ -51,9 +52,7 @@ cfaixadata::cfaixadata(QWidget* parent, const QString& name) : QFrame(parent), c
 bool cfaixadata::Init() {
     if (isInitialized())
         return true;
-    bool ok = ccontrol::Init();
-    if (SaveRetrieveValueAuto() && !SaveRetrieveValue(QStringLiteral("R")))
-        ok = false;
+    const bool ok = ccontrol::Init(); // restores the dates when SaveRetrieveValueAuto is set
     clear_->setEnabled(start_->date().isValid() || end_->date().isValid());
     return ok;
 }

@@ -32,7 +32,8 @@ void coctetbox::GotFocus() {
     ccontrol::GotFocus();
 }
 
-cipadress::cipadress(QWidget* parent, const QString& name) : QFrame(parent), ccontrol(this, Groups) {
+cipadress::cipadress(QWidget* parent, const QString& name)
+    : QFrame(parent), ccontrol(this, Groups | ChangeDetection) {
     setObjectName(name);
     setFrameShape(QFrame::StyledPanel);
     setProperty("SaveRetrieveValueAuto", false);
@@ -58,15 +59,6 @@ cipadress::cipadress(QWidget* parent, const QString& name) : QFrame(parent), cco
         }
     }
     resize(152, 22);
-}
-
-bool cipadress::Init() {
-    if (isInitialized())
-        return true;
-    bool ok = ccontrol::Init();
-    if (SaveRetrieveValueAuto() && !SaveRetrieveValue(QStringLiteral("R")))
-        ok = false;
-    return ok;
 }
 
 void cipadress::fill(const IpOctets& octets) {

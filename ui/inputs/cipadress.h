@@ -44,7 +44,6 @@ public:
     /// Keys: the window's and the container's full object paths, trimmed,
     /// letter case kept.
     bool SaveRetrieveValue(const QString& saveRetrieve) override;
-    bool Init() override;
     ajustor::Value value() const override { return ajustor::Value(value_); }
 
 private:
