@@ -1,4 +1,5 @@
 // The directory chooser: typed, picked with the chooser, restored.
+#include "platform/systeminfo.h"
 #include "properties/propertystore.h"
 #include "tests/framework/formfixture.h"
 #include "ui/framework/ccombobox.h"
@@ -109,4 +110,90 @@ TEST_F(DirectoryInput, RestoresTheStoredFolder) {
     build(true);
     EXPECT_EQ(boxText(), QString("/srv/loja/exportar/"));
     EXPECT_EQ(input->Directory(), QString("/srv/loja/exportar/"));
+}
+
+namespace {
+
+// A system with drives, as Windows has.
+class DriveSystem : public platform::SystemInfo {
+public:
+    QString windowsDirectory() override { return "C:\\Windows\\"; }
+    std::optional<QString> tempPath() override { return std::nullopt; }
+    std::optional<QString> appDataPath() override { return std::nullopt; }
+    bool isRemoteSession() override { return false; }
+    QString computerName() override { return "caixa"; }
+    QString userName() override { return "operador"; }
+    void sleepMs(int) override {}
+    QStringList logicalDrives() override { return {"C:", "D:"}; }
+};
+
+class DriveDirectoryInput : public DirectoryInput {
+protected:
+    void SetUp() override { platform::setSystemInfo(&drives); }
+    void TearDown() override {
+        DirectoryInput::TearDown();
+        form.reset();
+        platform::setSystemInfo(nullptr);
+    }
+    void typeInBox(const QString& text) {
+        click(input->txtDirectory());
+        QTest::keyClick(input->txtDirectory(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input->txtDirectory(), text);
+    }
+    DriveSystem drives;
+};
+
+} // namespace
+
+TEST_F(DriveDirectoryInput, ATypedDriveGoesToTheDriveList) {
+    build(false);
+    EXPECT_TRUE(input->cmbDirectory()->isVisible());
+    EXPECT_EQ(input->cmbDirectory()->count(), 2);
+    typeInBox("d:\\dados");
+    EXPECT_EQ(input->cmbDirectory()->currentText(), QString("D:"));
+    EXPECT_EQ(boxText(), QString("\\dados"));
+    QTest::keyClick(input->txtDirectory(), Qt::Key_Tab);
+    EXPECT_EQ(input->Directory(), QString("D:\\dados\\"));
+    EXPECT_EQ(boxText(), QString("\\dados\\"));
+    EXPECT_EQ(stored("frmexportar", "frmexportar.cntdestino"), QString("D:\\dados\\"));
+
+    // Another letter case is the same folder there: nothing new stored.
+    typeInBox("\\DADOS");
+    QTest::keyClick(input->txtDirectory(), Qt::Key_Tab);
+    EXPECT_EQ(input->Directory(), QString("D:\\dados\\"));
+
+    // A drive the system does not have leaves the drive as it was.
+    typeInBox("x:\\outro");
+    EXPECT_EQ(input->cmbDirectory()->currentText(), QString("D:"));
+    EXPECT_EQ(boxText(), QString("\\outro"));
+}
+
+TEST_F(DriveDirectoryInput, ANetworkPathHidesTheDriveList) {
+    build(false);
+    const QRect besideTheList = input->txtDirectory()->geometry();
+    typeInBox("\\\\servidor\\saida");
+    EXPECT_TRUE(input->WithoutBarBar());
+    EXPECT_FALSE(input->cmbDirectory()->isVisible());
+    EXPECT_EQ(input->txtDirectory()->x(), 0);
+    EXPECT_GT(input->txtDirectory()->width(), besideTheList.width());
+    QTest::keyClick(input->txtDirectory(), Qt::Key_Tab);
+    EXPECT_EQ(input->Directory(), QString("\\\\servidor\\saida\\"));
+
+    typeInBox("\\local");
+    EXPECT_FALSE(input->WithoutBarBar());
+    EXPECT_TRUE(input->cmbDirectory()->isVisible());
+    EXPECT_EQ(input->txtDirectory()->geometry(), besideTheList);
+}
+
+TEST_F(DriveDirectoryInput, RestoresDriveAndPath) {
+    ASSERT_TRUE(SaveProperty("frmexportar", "frmexportar.cntdestino", Value("d:\\Exportar\\"), 2));
+    build(true);
+    EXPECT_EQ(input->cmbDirectory()->currentText(), QString("D:"));
+    EXPECT_EQ(boxText(), QString("\\Exportar\\"));
+    EXPECT_EQ(input->Directory(), QString("D:\\Exportar\\"));
+
+    ASSERT_TRUE(SaveProperty("frmexportar", "frmexportar.cntdestino", Value("A:\\antigo"), 2));
+    EXPECT_TRUE(input->SaveRetrieveValue("R"));
+    EXPECT_EQ(input->cmbDirectory()->currentText(), QString("C:"));
+    EXPECT_EQ(input->Directory(), QString("C:\\antigo\\"));
 }

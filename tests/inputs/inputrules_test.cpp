@@ -123,3 +123,39 @@ TEST(DirectoryRules, TypedTextBecomesAnAbsoluteFolder) {
     for (const Case& c : cases)
         EXPECT_EQ(normalizeDirectory(c.text), QString::fromUtf8(c.directory)) << c.text;
 }
+
+TEST(DirectoryRules, DriveFormWhereTheSystemHasDrives) {
+    EXPECT_TRUE(isNetworkPath("\\\\servidor\\dados"));
+    EXPECT_FALSE(isNetworkPath("\\\\\\servidor"));
+    EXPECT_FALSE(isNetworkPath("\\dados"));
+    EXPECT_EQ(typedDrive("d:\\dados"), QString("D:"));
+    EXPECT_EQ(typedDrive("Z:"), QString("Z:"));
+    EXPECT_EQ(typedDrive("1:\\x"), std::nullopt);
+    EXPECT_EQ(typedDrive("d"), std::nullopt);
+
+    struct Normal {
+        const char* text;
+        const char* path;
+    } normals[] = {
+        {"", ""}, {"dados", "\\dados\\"}, {"\\dados", "\\dados\\"}, {"\\\\srv\\x", "\\\\srv\\x\\"}};
+    for (const Normal& n : normals)
+        EXPECT_EQ(normalizeDrivePath(n.text), QString(n.path)) << n.text;
+
+    const QStringList drives{"C:", "D:"};
+    struct Split {
+        const char* full;
+        const char* drive;
+        const char* text;
+    } splits[] = {
+        {"d:\\Exportar\\", "D:", "\\Exportar\\"},
+        {"A:\\x\\", "C:", "\\x\\"},
+        {"Q:\\x\\", "C:", "\\x\\"},
+        {"\\\\srv\\share\\", "C:", "\\\\srv\\share\\"},
+        {"\\sem\\drive\\", "C:", "\\sem\\drive\\"},
+    };
+    for (const Split& s : splits) {
+        const DriveSplit d = splitDriveDirectory(s.full, drives);
+        EXPECT_EQ(d.drive, QString(s.drive)) << s.full;
+        EXPECT_EQ(d.text, QString(s.text)) << s.full;
+    }
+}

@@ -1,8 +1,11 @@
 #pragma once
 // cchoosedirectory: a folder typed in a text box or picked with the system's
-// folder chooser. Directory is the chosen folder, an absolute path ending
-// with "/" (empty until one is chosen); folders compare with letter case,
-// as the file system does.
+// folder chooser. Directory is the chosen folder (empty until one is
+// chosen). Where paths begin at the root it is an absolute path ending with
+// "/", compared with letter case as that file system does. Where the system
+// has drives (the platform layer lists them) the drive list sits beside the
+// box, typing "d:" picks drive D:, and a network path ("\\server\...")
+// hides the list; the directory ends with "\" and compares without case.
 
 #include "ui/framework/ccontrol.h"
 
@@ -19,12 +22,15 @@ class ctextbox;
 class cchoosedirectory : public QFrame, public ccontrol {
     Q_OBJECT
     Q_PROPERTY(QString Directory READ Directory)
+    Q_PROPERTY(bool WithoutBarBar READ WithoutBarBar)
 public:
     explicit cchoosedirectory(QWidget* parent = nullptr, const QString& name = QString());
 
     QString Directory() const { return directory_; }
+    /// True while the box holds a network path.
+    bool WithoutBarBar() const { return network_; }
 
-    ccombobox* cmbDirectory() const { return drives_; }
+    ccombobox* cmbDirectory() const { return driveList_; }
     ctextbox* txtDirectory() const { return box_; }
     ccommandbutton* cmdDirectory() const { return choose_; }
 
@@ -43,12 +49,24 @@ public:
     bool SaveRetrieveValue(const QString& saveRetrieve) override;
 
 private:
+    bool hasDrives() const { return !drives_.isEmpty(); }
+    /// The keystroke rule: a typed drive, entering or leaving a network path.
+    void typed();
+    void layOut();
+    /// Drive (or none) and box as the directory reads now.
+    QString fullDirectory() const;
+    /// Writes the box's text in full; returns the directory it names.
+    QString normalizeBox();
     void settle();
+    /// Shows a full directory in the drive list and the box.
+    void display(const QString& full);
     void chooseFolder();
 
+    QStringList drives_;
     QString directory_;
+    bool network_ = false;
     clabel* caption_ = nullptr;
-    ccombobox* drives_ = nullptr;
+    ccombobox* driveList_ = nullptr;
     ctextbox* box_ = nullptr;
     ccommandbutton* choose_ = nullptr;
 };

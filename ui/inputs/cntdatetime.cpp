@@ -75,10 +75,10 @@ void cntdatetime::setOnlyDate(bool onlyDate) {
 
 void cntdatetime::setDateTime(const QDateTime& value) {
     dateTime_ = value;
-    show(value);
+    display(value);
 }
 
-void cntdatetime::show(const QDateTime& value) {
+void cntdatetime::display(const QDateTime& value) {
     if (date_->date() != value.date() || !value.isValid())
         date_->setDate(value.date());
     const QTime t = value.isValid() ? value.time() : QTime(0, 0);

@@ -50,7 +50,7 @@ public:
 
 private:
     void tick();
-    void show(const QDateTime& value);
+    void display(const QDateTime& value);
     void rebuild();
 
     QDateTime dateTime_;

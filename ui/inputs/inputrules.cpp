@@ -118,4 +118,42 @@ QString normalizeDirectory(const QString& text) {
     return t;
 }
 
+bool isNetworkPath(const QString& text) {
+    return text.startsWith(QLatin1String("\\\\")) && !text.startsWith(QLatin1String("\\\\\\"));
+}
+
+std::optional<QString> typedDrive(const QString& text) {
+    if (text.size() < 2 || text[1] != QLatin1Char(':'))
+        return std::nullopt;
+    const QChar letter = text[0].toUpper();
+    if (letter < QLatin1Char('A') || letter > QLatin1Char('Z'))
+        return std::nullopt;
+    return QString(letter) + QLatin1Char(':');
+}
+
+QString normalizeDrivePath(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (!t.startsWith(QLatin1Char('\\')))
+        t.prepend(QLatin1Char('\\'));
+    if (!t.endsWith(QLatin1Char('\\')))
+        t.append(QLatin1Char('\\'));
+    return t;
+}
+
+DriveSplit splitDriveDirectory(const QString& full, const QStringList& drives) {
+    const QString t = full.trimmed();
+    const QString first = drives.value(0);
+    if (isNetworkPath(t))
+        return {first, t};
+    const std::optional<QString> typed = typedDrive(t);
+    if (!typed)
+        return {first, t};
+    QString drive = *typed == QLatin1String("A:") ? QStringLiteral("C:") : *typed;
+    if (!drives.contains(drive))
+        drive = first;
+    return {drive, t.mid(2)};
+}
+
 } // namespace ajustor

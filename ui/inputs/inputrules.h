@@ -75,4 +75,23 @@ QDate stepRangeDate(const QDate& date, int step, const QDate& other, const QDate
 /// absolute path with "/" separators ending with "/".
 QString normalizeDirectory(const QString& text);
 
+// Where the system has drives, a directory is a drive ("C:") and a path
+// written with "\" separators, or a network path ("\\server\share").
+
+/// A network path: two backslashes and no third.
+bool isNetworkPath(const QString& text);
+/// The drive a typed text begins with ("d:..." gives "D:"), or nullopt.
+std::optional<QString> typedDrive(const QString& text);
+/// The path part as validated: empty stays empty; otherwise a leading "\"
+/// (not for a network path) and a trailing "\".
+QString normalizeDrivePath(const QString& text);
+/// A full directory split into the drive the list shows and the text of the
+/// box: a network path goes to the box whole with the first drive; a drive
+/// not in the list is the first drive; "A:" is shown as "C:".
+struct DriveSplit {
+    QString drive;
+    QString text;
+};
+DriveSplit splitDriveDirectory(const QString& full, const QStringList& drives);
+
 } // namespace ajustor
