@@ -25,13 +25,13 @@ cfaixadata::cfaixadata(QWidget* parent, const QString& name)
     clear_ = new ccommandbutton(this, QStringLiteral("cmdLimpa"), QStringLiteral("L"));
 
     startCaption_->setGeometry(0, 0, 96, 16);
-    start_->setGeometry(0, 16, 78, 22);
-    startStep_->setGeometry(78, 16, 18, 22);
-    endCaption_->setGeometry(102, 0, 96, 16);
-    end_->setGeometry(102, 16, 78, 22);
-    endStep_->setGeometry(180, 16, 18, 22);
-    clear_->setGeometry(202, 16, 22, 22);
-    resize(226, 40);
+    start_->setGeometry(0, 16, 86, 22);
+    startStep_->setGeometry(86, 16, 18, 22);
+    endCaption_->setGeometry(110, 0, 96, 16);
+    end_->setGeometry(110, 16, 86, 22);
+    endStep_->setGeometry(196, 16, 18, 22);
+    clear_->setGeometry(218, 16, 22, 22);
+    resize(242, 40);
     clear_->setEnabled(false);
 
     start_->onValidate = [this] { validated(); };

@@ -27,15 +27,15 @@ cntdatetime::cntdatetime(QWidget* parent, const QString& name, RunningClock::Mon
     connect(timer_, &QTimer::timeout, this, [this] { tick(); });
 
     dateCaption_->setGeometry(0, 0, 90, 16);
-    date_->setGeometry(0, 16, 78, 22);
-    dayStep_->setGeometry(78, 16, 18, 22);
-    timeCaption_->setGeometry(104, 0, 90, 16);
-    hour_->setGeometry(104, 16, 40, 22);
-    colon1_->setGeometry(145, 16, 6, 22);
-    minute_->setGeometry(152, 16, 40, 22);
-    colon2_->setGeometry(193, 16, 6, 22);
-    second_->setGeometry(200, 16, 40, 22);
-    resize(242, 40);
+    date_->setGeometry(0, 16, 86, 22);
+    dayStep_->setGeometry(86, 16, 18, 22);
+    timeCaption_->setGeometry(112, 0, 90, 16);
+    hour_->setGeometry(112, 16, 40, 22);
+    colon1_->setGeometry(153, 16, 6, 22);
+    minute_->setGeometry(160, 16, 40, 22);
+    colon2_->setGeometry(201, 16, 6, 22);
+    second_->setGeometry(208, 16, 40, 22);
+    resize(250, 40);
 
     dayStep_->onStep = [this](int step) {
         if (const QDate d = date_->date(); d.isValid())
