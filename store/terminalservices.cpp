@@ -70,7 +70,6 @@ public:
         return true;
     }
     Value field(const QString& name) const { return row_.value(name.toLower()); }
-    bool has(const QString& name) const { return row_.contains(name.toLower()); }
 
 private:
     void close() { DataSession::active().close(alias_); }
