@@ -111,7 +111,7 @@ TEST_F(StoreTerminalSqlServer, ASecondTerminalWaitsForTheFirstsTransaction) {
     box.clear();
     EXPECT_EQ(a.GetNextCustomer(), QString()); // blocked, then timed out
     ASSERT_FALSE(box.shown().empty());
-    EXPECT_TRUE(box.shown().back().message.contains("Não foi possível reservar o sequencial de clientes"))
+    EXPECT_TRUE(box.shown().back().message.contains("reservar o sequencial de clientes da filial 000001"))
         << box.shown().back().message.toStdString();
     other.CommitTransaction();
     ASSERT_TRUE(exec("SET LOCK_TIMEOUT -1"));
