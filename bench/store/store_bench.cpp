@@ -176,29 +176,35 @@ void benchCheckUpgrade(tds::TdsTestServer& server, cdata& data, BenchStore& stor
         tds::Rule::regex("AS total", delayed(tds::Reply{tds::ResultSet{{{"total", "int"}}, {{Value(1)}}}})));
     TerminalServices terminal(data, store);
 
-    server.clearRequests();
-    auto t = std::chrono::steady_clock::now();
-    terminal.CheckUpgrade(true);
-    terminal.CheckStore(); // as after an upgrade: the most it sends
-    const double ours = secondsSince(t);
-    const Traffic mine = traffic(server);
+    // Best of several runs of each; the requests of one run.
+    constexpr int kRuns = 9;
+    double ours = 1e9, steps = 1e9;
+    Traffic mine, base;
+    for (int run = 0; run < kRuns; ++run) {
+        server.clearRequests();
+        auto t = std::chrono::steady_clock::now();
+        terminal.CheckUpgrade(true);
+        terminal.CheckStore(); // as after an upgrade: the most it sends
+        ours = std::min(ours, secondsSince(t));
+        mine = traffic(server);
 
-    // The step-by-step form: each parameter read by a statement of its own.
-    server.clearRequests();
-    t = std::chrono::steady_clock::now();
-    for (const char* name : {"VERSAO_LOJA", "VERSAO_POS"}) {
-        PublishScope scope{{QStringLiteral("cParametro"), Value(name)}};
-        SQLSelect(
-            QStringLiteral("SELECT PARAMETRO, TIPO_DADO, VALOR_ATUAL FROM PARAMETROS WITH (NOLOCK) WHERE "
-                           "PARAMETRO = ?cParametro"),
-            QStringLiteral("curVersao"), QString());
+        // The step-by-step form: each parameter read by a statement of its own.
+        server.clearRequests();
+        t = std::chrono::steady_clock::now();
+        for (const char* name : {"VERSAO_LOJA", "VERSAO_POS"}) {
+            PublishScope scope{{QStringLiteral("cParametro"), Value(name)}};
+            SQLSelect(
+                QStringLiteral("SELECT PARAMETRO, TIPO_DADO, VALOR_ATUAL FROM PARAMETROS WITH (NOLOCK) WHERE "
+                               "PARAMETRO = ?cParametro"),
+                QStringLiteral("curVersao"), QString());
+        }
+        SQLSelect(QStringLiteral("SELECT COUNT(*) AS total FROM LOJAS_VAREJO WITH (NOLOCK)"),
+                  QStringLiteral("curLojas"), QString());
+        steps = std::min(steps, secondsSince(t));
+        base = traffic(server);
     }
-    SQLSelect(QStringLiteral("SELECT COUNT(*) AS total FROM LOJAS_VAREJO WITH (NOLOCK)"),
-              QStringLiteral("curLojas"), QString());
-    const double steps = secondsSince(t);
-    const Traffic base = traffic(server);
 
-    std::printf("CheckUpgrade with the store check, %d ms a request:\n", kLatencyMs);
+    std::printf("CheckUpgrade with the store check, %d ms a request (best of %d):\n", kLatencyMs, kRuns);
     std::printf("  CheckUpgrade          %2d statements, %2d requests, %7.2f ms\n", mine.statements,
                 mine.requests, ours * 1e3);
     std::printf("  step by step          %2d statements, %2d requests, %7.2f ms\n", base.statements,
