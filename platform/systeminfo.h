@@ -3,6 +3,7 @@
 // platform; tests install their own.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace ajustor::platform {
@@ -24,6 +25,9 @@ public:
     virtual QString userName() = 0;
     /// Pauses the calling thread.
     virtual void sleepMs(int milliseconds) = 0;
+    /// The logical drives ("C:", "D:"...), upper case; none where paths
+    /// begin at a root folder instead.
+    virtual QStringList logicalDrives() { return {}; }
 };
 
 /// The installed implementation (the platform's own unless a test set one).

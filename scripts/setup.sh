@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools      # Qt 6 Widgets, Qt Test
   unixodbc-dev tdsodbc                 # ODBC driver manager and the FreeTDS driver
   libsodium-dev                        # credential protection
+  libsqlite3-dev                       # the store's upgrade catalogue
   libgtest-dev libgmock-dev            # tests
   fonts-dejavu-core                    # a font for offscreen rendering
 )

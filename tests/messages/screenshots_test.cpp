@@ -4,6 +4,8 @@
 #include "ui/messages/cmsgbox.h"
 #include "ui/messages/cprogressdialognew.h"
 #include "ui/messages/progress.h"
+#include "ui/messages/cwaitwindow.h"
+#include "ui/messages/waitwindow.h"
 
 #include <QApplication>
 
@@ -59,4 +61,20 @@ TEST_F(Screenshots, ProgressWindow) {
                  QStringLiteral("Etapa 1 de 2"),
                  QString("Recriando triggers e procedures") + QChar(13) + "\tisto pode levar alguns minutos");
     EXPECT_TRUE(test::grabToPng(cwindowsnew::ProgressDialog(), path("progress-step-1-of-2.png")));
+}
+
+TEST_F(Screenshots, WaitWindow) {
+    WaitWindowArgs a;
+    a.message = Value(QStringLiteral("Consultando o servidor...\\nAguarde"));
+    a.timeOut = Value(0);
+    a.timer = Value(true);
+    WaitWindow(a);
+    ASSERT_TRUE(openWaitWindow());
+    EXPECT_TRUE(test::grabToPng(openWaitWindow(), path("waitwindow-clock.png")));
+    a.timer = Value();
+    a.highlight = Value(true);
+    a.message = Value(QStringLiteral("Terminal fechado."));
+    WaitWindow(a);
+    EXPECT_TRUE(test::grabToPng(openWaitWindow(), path("waitwindow-highlight.png")));
+    WaitWindow();
 }

@@ -1,0 +1,7 @@
+#include "storecontext.h"
+
+namespace ajustor {
+
+StoreContext::~StoreContext() = default;
+
+} // namespace ajustor
