@@ -115,7 +115,7 @@ Value Cursor::valueAt(int row, int column) const
     case 'D': return s.ints[r] ? Value(kJulianBase.addDays(s.ints[r] - 1)) : Value::emptyDate();
     case 'T':
         return s.ints[r] == std::numeric_limits<qint64>::min() ? Value(QDateTime())
-                                                                : Value(QDateTime::fromMSecsSinceEpoch(s.ints[r]));
+                                                                : Value(QDateTime::fromMSecsSinceEpoch(s.ints[r], Qt::UTC));
     case 'Q':
     case 'W': return Value(QByteArray(s.arena.data() + s.offsets[r], static_cast<qsizetype>(s.lengths[r])));
     default: break;
