@@ -297,9 +297,12 @@ void StatementRun::finish(SqlCommand& command) {
             const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size() - 1)
                                                  : static_cast<qsizetype>(std::strlen(data));
             const QByteArray text(data, n);
-            p.value = p.type == adotype::Currency || p.type == adotype::Decimal
-                          ? currencyFromText(text)
-                          : Value(QString::fromUtf8(text));
+            if (p.type == adotype::Decimal && b.t.decimalDigits == 0)
+                p.value = Value(text.trimmed().toLongLong());
+            else if (p.type == adotype::Currency || p.type == adotype::Decimal)
+                p.value = currencyFromText(text);
+            else
+                p.value = Value(QString::fromUtf8(text));
             break;
         }
         case SQL_C_WCHAR: {
