@@ -80,9 +80,13 @@ int Cursor::append()
 
 void Cursor::remember(int row, int column)
 {
-    if (!tracking_ || isAdded(row))
+    if (!tracking_)
         return;
     const qint64 key = cellKey(row, column);
+    if (isAdded(row)) {
+        assigned_.insert(key);
+        return;
+    }
     if (!originals_.contains(key)) {
         tracking_ = false; // reading the old value must not record itself
         originals_.insert(key, valueAt(row, column));
@@ -96,22 +100,27 @@ void Cursor::acceptChanges()
     added_.assign(static_cast<size_t>(rows_), 0);
     baseDeleted_ = deleted_;
     originals_.clear();
+    assigned_.clear();
 }
 
 void Cursor::acceptRow(int row)
 {
     if (!tracking_ || row < 0 || row >= rows_)
         return;
-    for (int c = 0; c < columnCount(); ++c)
+    for (int c = 0; c < columnCount(); ++c) {
         originals_.remove(cellKey(row, c));
+        assigned_.remove(cellKey(row, c));
+    }
     added_[static_cast<size_t>(row)] = 0;
     baseDeleted_[static_cast<size_t>(row)] = deleted_[static_cast<size_t>(row)];
 }
 
 bool Cursor::fieldChanged(int row, int column) const
 {
-    if (!tracking_ || isAdded(row))
-        return tracking_;
+    if (!tracking_)
+        return false;
+    if (isAdded(row))
+        return assigned_.contains(cellKey(row, column));
     const auto it = originals_.constFind(cellKey(row, column));
     return it != originals_.constEnd() && !(it.value() == valueAt(row, column));
 }
@@ -186,6 +195,7 @@ void Cursor::zap()
     added_.clear();
     baseDeleted_.clear();
     originals_.clear();
+    assigned_.clear();
 }
 
 void Cursor::deleteCurrent()

@@ -5,6 +5,7 @@
 #include "value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -83,7 +84,8 @@ public:
     void acceptRow(int row);
     bool isTracking() const { return tracking_; }
     RowChange rowChange(int row) const;
-    /// True when the column of the row holds another value than it was loaded with.
+    /// True when the column of the row holds another value than it was
+    /// loaded with; for an appended row, when it was given a value.
     bool fieldChanged(int row, int column) const;
     /// The value the row was loaded with (the current one when unchanged or new).
     Value originalValueAt(int row, int column) const;
@@ -129,6 +131,7 @@ private:
     std::vector<quint8> added_;       // appended since acceptChanges()
     std::vector<quint8> baseDeleted_; // deleted as of acceptChanges()
     QHash<qint64, Value> originals_; // cells changed since acceptChanges()
+    QSet<qint64> assigned_;          // cells of appended rows given a value
 };
 
 /// A set of cursors; one of them is current.

@@ -84,6 +84,9 @@ ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN s
     ResultColumn rc;
     rc.column.name = name;
     rc.sqlType = sqlType;
+    rc.size = size;
+    rc.digits = digits;
+    rc.typeName = typeName;
     const auto width = [&](SQLULEN s) { return s > 0 && s <= static_cast<SQLULEN>(kMaxFixedTextWidth); };
     switch (sqlType) {
     case SQL_CHAR:
