@@ -22,6 +22,7 @@
 namespace ajustor {
 
 class SqlConnection;
+class DataSession;
 
 class ccursoradapter {
 public:
@@ -123,6 +124,7 @@ protected:
     virtual bool UserAfterClearCursor() { return true; }
 
 private:
+    friend class cdataenvironment;
     struct Undo {
         Cursor* cursor;
         int row;
