@@ -172,6 +172,8 @@ bool ccursoradapter::Init() {
         f.key = key;
         f.readOnly = !updatable.contains(local);
         f.localName = local;
+        f.quotedTable = quotedName(f.table);
+        f.quotedColumn = quotedName(f.column);
         fields_.append(f);
         if (!tables.contains(f.table, Qt::CaseInsensitive))
             tables.append(f.table);
@@ -508,11 +510,11 @@ void ccursoradapter::failSave(const QString& detail) {
 
 bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QList<int>& rows,
                                std::vector<Undo>& undo) {
+    // The link was tested when the save began; a link lost since then
+    // fails this batch, and the whole save with it.
     SqlConnection* conn = connection();
-    if (!conn || !TestConnection()) {
-        lastError_ = QStringLiteral("Sem conexão com a base de dados.");
+    if (!conn)
         return false;
-    }
     SqlCommand command;
     QStringList texts;
     for (const RowStatement& s : statements) {

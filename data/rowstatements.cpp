@@ -66,7 +66,7 @@ bool comparable(const UpdateField& f) {
 // compared as datetime, since its parameter reaches the server as datetime2.
 void addCondition(QStringList& conditions, QList<ClientParameter>& params, const UpdateField& f,
                   const Value& original) {
-    const QString column = quotedName(f.column);
+    const QString& column = f.quotedColumn;
     if (original.isNull()) {
         conditions.append(column + QStringLiteral(" IS NULL"));
         return;
@@ -110,16 +110,21 @@ std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QS
             fields.append(f);
     if (fields.isEmpty())
         return std::nullopt;
+    for (UpdateField& f : fields) {
+        if (f.quotedColumn.isEmpty())
+            f.quotedColumn = quotedName(f.column);
+    }
     const Cursor::RowChange change = cursor.rowChange(row);
     RowStatement out;
-    const QString target = quotedName(table);
+    const QString target =
+        fields.first().quotedTable.isEmpty() ? quotedName(table) : fields.first().quotedTable;
     if (change == Cursor::RowChange::Inserted) {
         QStringList columns;
         QStringList marks;
         for (const UpdateField& f : fields) {
             if (f.identity || f.readOnly || !cursor.fieldChanged(row, f.cursorColumn))
                 continue;
-            columns.append(quotedName(f.column));
+            columns.append(f.quotedColumn);
             marks.append(QStringLiteral("?"));
             out.parameters.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
         }
@@ -139,7 +144,7 @@ std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QS
         for (const UpdateField& f : fields) {
             if (f.identity || f.readOnly || !cursor.fieldChanged(row, f.cursorColumn))
                 continue;
-            sets.append(quotedName(f.column) + QStringLiteral(" = ?"));
+            sets.append(f.quotedColumn + QStringLiteral(" = ?"));
             setParams.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
         }
         if (sets.isEmpty())

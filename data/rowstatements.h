@@ -18,12 +18,14 @@ namespace ajustor {
 struct UpdateField {
     QString localName; ///< the cursor column's name
     int cursorColumn = -1;
-    QString table;    ///< server table, as written in the update name list
-    QString column;   ///< server column
-    int sqlType = 0;  ///< ODBC SQL type of the column as the fill described it
-    int size = 0;     ///< precision or length
-    int digits = 0;   ///< scale
-    QString typeName; ///< the server's type name ("nvarchar", "datetime"...)
+    QString table;        ///< server table, as written in the update name list
+    QString column;       ///< server column
+    QString quotedTable;  ///< quotedName(table), made once
+    QString quotedColumn; ///< quotedName(column), made once
+    int sqlType = 0;      ///< ODBC SQL type of the column as the fill described it
+    int size = 0;         ///< precision or length
+    int digits = 0;       ///< scale
+    QString typeName;     ///< the server's type name ("nvarchar", "datetime"...)
     bool key = false;
     bool identity = false;
     bool readOnly = false; ///< computed, rowversion: never written
