@@ -327,7 +327,7 @@ bool ccursoradapter::runFill(const QString& text) {
         f.size = rc.size;
         f.digits = rc.digits;
         f.typeName = rc.typeName;
-        f.identity = flags.at(f.cursorColumn).first;
+        f.identity = f.identity || flags.at(f.cursorColumn).first;
         if (flags.at(f.cursorColumn).second ||
             f.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0)
             f.readOnly = true;
@@ -595,6 +595,43 @@ std::vector<int> ccursoradapter::rowsToSave(bool currentOnly) const {
     return changed;
 }
 
+bool ccursoradapter::learnIdentity(const QString& table) {
+    if (identityKnown_.contains(table, Qt::CaseInsensitive))
+        return true;
+    bool flagged = false;
+    for (const UpdateField& f : fields_)
+        flagged = flagged || (f.identity && f.table.compare(table, Qt::CaseInsensitive) == 0);
+    if (!flagged) {
+        // Not every server flags identity columns in its answer: ask once.
+        SqlConnection* conn = connection();
+        SqlCommand command;
+        command.CommandText = QStringLiteral(
+            "SELECT c.name FROM sys.columns c WHERE c.object_id = OBJECT_ID(?) AND c.is_identity = 1");
+        ClientParameter name;
+        name.value = Value(table);
+        name.type = adotype::VarWChar;
+        name.size = static_cast<int>(qMax<qsizetype>(1, table.size()));
+        command.Parameters.append(name);
+        StatementRun run(*conn);
+        ++roundTrips_;
+        std::unique_ptr<Cursor> found;
+        qint64 rows = 0;
+        QList<odbc::DiagRecord> records;
+        // A server that cannot tell leaves the table without a known identity.
+        const bool answered =
+            run.execute(command) && run.hasRowSet() &&
+            fetchIntoCursor(run.statement(), QStringLiteral("_identity"), found, rows, records);
+        run.finish(command);
+        for (int r = 0; answered && r < found->physicalRowCount(); ++r)
+            for (UpdateField& f : fields_)
+                if (f.table.compare(table, Qt::CaseInsensitive) == 0 &&
+                    f.column.compare(found->valueAt(r, 0).toText(), Qt::CaseInsensitive) == 0)
+                    f.identity = true;
+    }
+    identityKnown_.append(table);
+    return true;
+}
+
 bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& undo) {
     Cursor* c = cursor();
     std::vector<int> changed = rows;
@@ -617,6 +654,11 @@ bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& u
         failSave(QStringLiteral("O cursor %1 não tem tabela para gravar.").arg(Alias));
         return false;
     }
+    if (std::any_of(changed.begin(), changed.end(),
+                    [&](int r) { return c->rowChange(r) == Cursor::RowChange::Inserted; }))
+        for (const QString& table : tables)
+            if (!learnIdentity(table))
+                return false;
     const int perBatch = IsBatchUpdate ? qMax(1, BatchSize) : 1;
     QList<RowStatement> batch;
     QList<int> batchRows;

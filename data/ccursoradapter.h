@@ -141,6 +141,9 @@ private:
     bool replaceParentFields(std::vector<Undo>& undo);
     std::vector<int> rowsToSave(bool currentOnly) const;
     bool saveRows(const std::vector<int>& rows, std::vector<Undo>& undo);
+    /// Marks the table's identity column, asking the server once when the
+    /// fill's answer did not flag one. True: nothing here fails a save.
+    bool learnIdentity(const QString& table);
     /// Runs work in the adapter's own transaction, or in a savepoint of the
     /// caller's; on failure rolls back and puts back what work wrote.
     bool inTransaction(const std::function<bool(std::vector<Undo>&)>& work);
@@ -156,6 +159,7 @@ private:
     QList<ccursoradapter*> children_;
     QList<ccursoradapter*> siblings_;
     QList<UpdateField> fields_;
+    QStringList identityKnown_;
     QString lastError_;
     int roundTrips_ = 0;
     int savepoints_ = 0;

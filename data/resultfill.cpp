@@ -131,8 +131,9 @@ ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN s
             rc.cType = SQL_C_SBIGINT;
             rc.column.type = 'I';
             rc.column.width = 8;
-        } else if (digits > 0 && digits <= 4 && size <= 18) {
-            // Exact to four places, as currency is kept.
+        } else if (digits > 0 && digits <= 4 && SQLULEN(digits) <= size && size - SQLULEN(digits) <= 14) {
+            // Exact to four places, as currency is kept, where every value
+            // of the type fits the scaled 64-bit integer.
             rc.cType = SQL_C_CHAR;
             rc.column.type = 'Y';
             rc.column.width = 8;

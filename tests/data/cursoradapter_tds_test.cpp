@@ -222,7 +222,9 @@ TEST_F(CursorAdapter, NewParentIdentityReachesItsNewChildrenBeforeTheyAreSent) {
                           RowCount{1}, ResultSet{{{"n", "int"}, {"i", "numeric(38,0)"}}, {{1, Value()}}}}));
     server.clearRequests();
     ASSERT_TRUE(produto.AcceptChanges());
-    const QStringList texts = sent();
+    // The child's table was not flagged with an identity: the adapter asked.
+    EXPECT_EQ(sent().filter("sys.columns").size(), 1);
+    const QStringList texts = sent().filter("INSERT");
     ASSERT_EQ(texts.size(), 2);
     // Only the columns given a value, the identity left to the server.
     EXPECT_EQ(texts[0],
