@@ -730,15 +730,18 @@ bool ccursoradapter::inTransaction(const std::function<bool(std::vector<Undo>&)>
     const bool main = DataSourceConnection == 1;
     const bool own = main ? data->TransactionLevel == 0 : !conn->inTransaction();
     const QString savepoint = QStringLiteral("AJUSTOR_SP%1").arg(++savepoints_);
-    bool ok = TestConnection();
-    if (ok && own) {
+    // A lost link: the connection manager has dealt with it; nothing is sent.
+    if (!TestConnection())
+        return false;
+    bool ok = true;
+    if (own) {
         if (main) {
             data->BeginTransaction();
             ok = data->TransactionLevel > 0;
         } else {
             ok = conn->BeginTrans() > 0;
         }
-    } else if (ok) {
+    } else {
         // Inside the caller's transaction: a savepoint, so a failure undoes
         // this save only.
         ++roundTrips_;

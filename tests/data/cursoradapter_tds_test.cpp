@@ -294,4 +294,20 @@ TEST_F(CursorAdapter, RefreshGoesBackToTheSameKey) {
     EXPECT_EQ(produto.cursor()->field("id"), Value(qint64(2)));
 }
 
+TEST_F(CursorAdapter, ALostLinkSendsNothingAndTheNextSaveGoes) {
+    server.addRule(Rule::regex("^SELECT ID", Reply{products()}));
+    ASSERT_TRUE(produto.Query());
+    produto.cursor()->goTo(0);
+    produto.cursor()->setField("nome", "x");
+    server.addRule(Rule::regex("^UPDATE", touched(1)));
+    server.dropAllConnections();
+    server.clearRequests();
+    EXPECT_FALSE(produto.AcceptChanges());
+    EXPECT_TRUE(sent().filter("UPDATE").isEmpty());
+    EXPECT_TRUE(box.shown().empty());
+    EXPECT_EQ(produto.cursor()->changedRows(), std::vector<int>{0});
+    EXPECT_TRUE(produto.AcceptChanges());
+    EXPECT_EQ(sent().filter("UPDATE").size(), 1);
+}
+
 } // namespace
