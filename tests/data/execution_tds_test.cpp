@@ -1,11 +1,10 @@
 // Statements through SQLSelect / SQLExecute against the scripted server.
 #include "tds_fixture.h"
 
-#include "core/published.h"
-
-#include "core/cursor.h"
 #include "data/csqlcommand.h"
 #include "data/statementrun.h"
+#include "core/cursor.h"
+#include "core/published.h"
 
 #include <ctime>
 
