@@ -163,7 +163,8 @@ std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QS
     }
     if (change == Cursor::RowChange::Updated)
         for (const UpdateField& f : fields)
-            if (!f.key && comparable(f) && cursor.fieldChanged(row, f.cursorColumn))
+            if (!f.key && !f.identity && !f.readOnly && comparable(f) &&
+                cursor.fieldChanged(row, f.cursorColumn))
                 addCondition(conditions, whereParams, f, cursor.originalValueAt(row, f.cursorColumn));
     const QString where = conditions.join(QStringLiteral(" AND "));
     if (change == Cursor::RowChange::Deleted) {
