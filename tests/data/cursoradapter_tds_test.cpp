@@ -310,4 +310,34 @@ TEST_F(CursorAdapter, ALostLinkSendsNothingAndTheNextSaveGoes) {
     EXPECT_EQ(sent().filter("UPDATE").size(), 1);
 }
 
+TEST_F(CursorAdapter, BatchesStayBelowTheServersParameterLimit) {
+    ResultSet many = products();
+    many.rows.clear();
+    for (int i = 0; i < 1000; ++i)
+        many.rows.append(Row{i, QStringLiteral("n%1").arg(i), Value()});
+    server.addRule(Rule::regex("^SELECT ID", Reply{many}));
+    ASSERT_TRUE(produto.Query());
+    Cursor* c = produto.cursor();
+    for (int r = 0; r < c->physicalRowCount(); ++r)
+        c->setValueAt(r, 1, Value(QStringLiteral("novo %1").arg(r)));
+    produto.BatchSize = 1000;
+    // Three parameters a row (the new name, the key, the old name).
+    for (int rows : {666, 334}) {
+        Reply reply;
+        for (int i = 0; i < rows; ++i)
+            reply.items += touched(1).items;
+        server.addRule(Rule::when(
+            [rows](const Request& r) {
+                return r.text.startsWith("UPDATE") && r.boundParameters().size() == rows * 3;
+            },
+            reply));
+    }
+    server.clearRequests();
+    ASSERT_TRUE(produto.AcceptChanges()) << produto.lastError().toStdString();
+    EXPECT_EQ(sent().filter("UPDATE").size(), 2);
+    for (const Request& r : server.requests(Request::Kind::Rpc))
+        EXPECT_LE(r.boundParameters().size(), 2000);
+    EXPECT_TRUE(c->changedRows().empty());
+}
+
 } // namespace
