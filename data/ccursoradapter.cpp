@@ -284,7 +284,8 @@ bool ccursoradapter::runFill(const QString& text) {
         conn->Errors = errorsFromDiagnostics(run.records());
         run.finish(command);
         lastError_ = errorDetail(conn->Errors);
-        return reporter.VerifyConnectionError(message) && false;
+        reporter.VerifyConnectionError(message);
+        return false;
     }
     if (!run.hasRowSet()) {
         run.finish(command);

@@ -52,6 +52,8 @@ public:
     int DataSourceConnection = 1;
     bool ShowNoResultsMessage = true;
     bool DisplayUpdateErrors = true;
+    /// Row statements of up to BatchSize rows go in one request (and never
+    /// more than 2,000 parameters); without it, one row per request.
     bool IsBatchUpdate = true;
     int BatchSize = 100;
     bool Initialized = false;
