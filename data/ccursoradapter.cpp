@@ -93,6 +93,36 @@ QList<Column> schemaColumns(const QString& schema) {
 
 } // namespace
 
+int calculateBatchSize(const QList<Column>& columns, const QStringList& sentColumns) {
+    int rowSize = 0;
+    for (const Column& c : columns) {
+        if (!sentColumns.contains(c.name, Qt::CaseInsensitive))
+            continue;
+        const int name = static_cast<int>(c.name.size());
+        switch (c.type.toUpper().unicode()) {
+        case 'C':
+        case 'V':
+        case 'N':
+            rowSize += name + c.width + c.decimals + 5;
+            break;
+        case 'Y':
+        case 'F':
+        case 'I':
+        case 'B':
+        case 'T':
+        case 'D':
+            rowSize += name + 24;
+            break;
+        case 'L':
+            rowSize += name + 7;
+            break;
+        default: // long text, objects, byte strings: one row at a time
+            return 1;
+        }
+    }
+    return rowSize > 0 ? 60000 / rowSize : 1;
+}
+
 ccursoradapter::ccursoradapter(QString name) : name_(std::move(name)), session_(&DataSession::active()) {}
 
 ccursoradapter::~ccursoradapter() {
@@ -334,6 +364,12 @@ bool ccursoradapter::runFill(const QString& text) {
             f.readOnly = true;
     }
     filled->acceptChanges();
+    if (Initialized && IsBatchUpdate) {
+        QStringList sent;
+        for (const UpdateField& f : fields_)
+            sent.append(f.localName);
+        BatchSize = calculateBatchSize(filled->columns(), sent);
+    }
     session_->close(Alias);
     session_->adopt(std::move(filled));
     exampleRow_ = -1;

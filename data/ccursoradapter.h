@@ -24,6 +24,11 @@ namespace ajustor {
 class SqlConnection;
 class DataSession;
 
+/// Rows per batch for columns that are sent: 60,000 over a row's estimated
+/// size (name, width and decimals of text and numeric columns, a fixed size
+/// for the others); 1 when a long text or byte string is among them.
+int calculateBatchSize(const QList<Column>& columns, const QStringList& sentColumns);
+
 class ccursoradapter {
 public:
     /// name: the adapter's object name, shown in its messages.
@@ -53,7 +58,8 @@ public:
     bool ShowNoResultsMessage = true;
     bool DisplayUpdateErrors = true;
     /// Row statements of up to BatchSize rows go in one request (and never
-    /// more than 2,000 parameters); without it, one row per request.
+    /// more than 2,000 parameters); without it, one row per request. Every
+    /// fill sets BatchSize by calculateBatchSize.
     bool IsBatchUpdate = true;
     int BatchSize = 100;
     bool Initialized = false;

@@ -215,9 +215,9 @@ int main(int argc, char** argv) {
     save.Init();
     const auto timedSave = [&](bool batch, int delayMs, int& trips) -> double {
         save.IsBatchUpdate = batch;
-        save.BatchSize = kBatch;
         if (!changeAll(save))
             return -1;
+        save.BatchSize = kBatch;
         server.addRule(tds::Rule::regex("^UPDATE", touched(batch ? kBatch : 1, delayMs)));
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = save.AcceptChanges();

@@ -1,5 +1,6 @@
 // Row statements: what an INSERT, UPDATE and DELETE of one cursor row say,
 // which columns take part in the conflict test, and how values are typed.
+#include "data/ccursoradapter.h"
 #include "data/rowstatements.h"
 
 #include "tests/support/qt_printers.h"
@@ -111,6 +112,15 @@ TEST(RowStatements, QuotedNames) {
     EXPECT_EQ(quotedName("[minha tabela]"), "[minha tabela]");
     EXPECT_EQ(quotedName("a]b"), "[a]]b]");
     EXPECT_EQ(quotedName("db.dbo.\"T\""), "[db].[dbo].\"T\"");
+}
+
+TEST(RowStatements, BatchSizeFromTheRowSize) {
+    const QList<Column> columns = {
+        {"ID", 'I', 4, 0}, {"NOME", 'C', 40, 0}, {"OBS", 'M', 0, 0}, {"V", 'N', 10, 2}};
+    EXPECT_EQ(calculateBatchSize(columns, {"ID"}), 60000 / 26);
+    EXPECT_EQ(calculateBatchSize(columns, {"ID", "NOME", "V"}), 60000 / (26 + 49 + 18));
+    EXPECT_EQ(calculateBatchSize(columns, {"ID", "OBS"}), 1);
+    EXPECT_EQ(calculateBatchSize(columns, {}), 1);
 }
 
 } // namespace
