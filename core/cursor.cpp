@@ -48,6 +48,10 @@ void Cursor::growTo(int rows)
 {
     const auto n = static_cast<size_t>(rows);
     deleted_.resize(n, 0);
+    if (tracking_) {
+        added_.resize(n, 1);
+        baseDeleted_.resize(n, 0);
+    }
     for (int c = 0; c < columnCount(); ++c) {
         Storage& s = data_[static_cast<size_t>(c)];
         const QChar t = columns_[c].type;
@@ -74,6 +78,112 @@ int Cursor::append()
     return row;
 }
 
+void Cursor::remember(int row, int column)
+{
+    if (!tracking_)
+        return;
+    const qint64 key = cellKey(row, column);
+    if (isAdded(row)) {
+        assigned_.insert(key);
+        return;
+    }
+    if (!originals_.contains(key)) {
+        tracking_ = false; // reading the old value must not record itself
+        originals_.insert(key, valueAt(row, column));
+        tracking_ = true;
+    }
+}
+
+void Cursor::acceptChanges()
+{
+    tracking_ = true;
+    added_.assign(static_cast<size_t>(rows_), 0);
+    baseDeleted_ = deleted_;
+    originals_.clear();
+    assigned_.clear();
+}
+
+void Cursor::acceptRow(int row)
+{
+    if (!tracking_ || row < 0 || row >= rows_)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        originals_.remove(cellKey(row, c));
+        assigned_.remove(cellKey(row, c));
+    }
+    added_[static_cast<size_t>(row)] = 0;
+    baseDeleted_[static_cast<size_t>(row)] = deleted_[static_cast<size_t>(row)];
+}
+
+bool Cursor::fieldChanged(int row, int column) const
+{
+    if (!tracking_)
+        return false;
+    if (isAdded(row))
+        return assigned_.contains(cellKey(row, column));
+    const auto it = originals_.constFind(cellKey(row, column));
+    return it != originals_.constEnd() && !(it.value() == valueAt(row, column));
+}
+
+Value Cursor::originalValueAt(int row, int column) const
+{
+    const auto it = tracking_ ? originals_.constFind(cellKey(row, column)) : originals_.constEnd();
+    return it != originals_.constEnd() ? it.value() : valueAt(row, column);
+}
+
+Cursor::RowChange Cursor::rowChange(int row) const
+{
+    if (!tracking_ || row < 0 || row >= rows_)
+        return RowChange::None;
+    const bool deleted = deleted_[static_cast<size_t>(row)] != 0;
+    if (isAdded(row))
+        return deleted ? RowChange::None : RowChange::Inserted;
+    if (baseDeleted_[static_cast<size_t>(row)])
+        return RowChange::None;
+    if (deleted)
+        return RowChange::Deleted;
+    for (int c = 0; c < columnCount(); ++c)
+        if (fieldChanged(row, c))
+            return RowChange::Updated;
+    return RowChange::None;
+}
+
+std::vector<int> Cursor::changedRows() const
+{
+    std::vector<int> out;
+    for (int r = 0; r < rows_; ++r)
+        if (rowChange(r) != RowChange::None)
+            out.push_back(r);
+    return out;
+}
+
+void Cursor::revertRow(int row)
+{
+    if (!tracking_ || row < 0 || row >= rows_)
+        return;
+    if (isAdded(row)) {
+        deleted_[static_cast<size_t>(row)] = 1;
+        return;
+    }
+    deleted_[static_cast<size_t>(row)] = baseDeleted_[static_cast<size_t>(row)];
+    for (int c = 0; c < columnCount(); ++c) {
+        const auto it = originals_.constFind(cellKey(row, c));
+        if (it == originals_.constEnd())
+            continue;
+        const Value v = it.value();
+        originals_.remove(cellKey(row, c));
+        tracking_ = false;
+        setValueAt(row, c, v);
+        tracking_ = true;
+    }
+}
+
+void Cursor::revertChanges()
+{
+    for (int r = 0; r < rows_; ++r)
+        revertRow(r);
+}
+
 void Cursor::zap()
 {
     for (Storage& s : data_)
@@ -82,6 +192,10 @@ void Cursor::zap()
     order_.clear();
     rows_ = 0;
     current_ = -1;
+    added_.clear();
+    baseDeleted_.clear();
+    originals_.clear();
+    assigned_.clear();
 }
 
 void Cursor::deleteCurrent()
@@ -97,6 +211,7 @@ bool Cursor::isNullAt(int row, int column) const
 
 void Cursor::setNullAt(int row, int column)
 {
+    remember(row, column);
     data_[static_cast<size_t>(column)].nulls[static_cast<size_t>(row)] = 1;
 }
 
@@ -115,7 +230,7 @@ Value Cursor::valueAt(int row, int column) const
     case 'D': return s.ints[r] ? Value(kJulianBase.addDays(s.ints[r] - 1)) : Value::emptyDate();
     case 'T':
         return s.ints[r] == std::numeric_limits<qint64>::min() ? Value(QDateTime())
-                                                                : Value(QDateTime::fromMSecsSinceEpoch(s.ints[r]));
+                                                                : Value(QDateTime::fromMSecsSinceEpoch(s.ints[r], Qt::UTC));
     case 'Q':
     case 'W': return Value(QByteArray(s.arena.data() + s.offsets[r], static_cast<qsizetype>(s.lengths[r])));
     default: break;
@@ -129,6 +244,7 @@ Value Cursor::valueAt(int row, int column) const
 
 void Cursor::setTextUtf8At(int row, int column, const char* bytes, qsizetype length)
 {
+    remember(row, column);
     Storage& s = data_[static_cast<size_t>(column)];
     const auto r = static_cast<size_t>(row);
     // Shorter or equal values are written in place; longer ones go to the end
@@ -147,6 +263,7 @@ void Cursor::setValueAt(int row, int column, const Value& v)
 {
     if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
         return;
+    remember(row, column);
     Storage& s = data_[static_cast<size_t>(column)];
     const auto r = static_cast<size_t>(row);
     if (v.isNull()) {

@@ -5,6 +5,7 @@
 #include "value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -72,6 +73,29 @@ public:
     Value field(const QString& name) const;
     bool setField(const QString& name, const Value& v);
 
+    // Change tracking, for loaders that send changes back: after
+    // acceptChanges() the cursor remembers the value a row held before its
+    // first change, so changes are always told against what was loaded.
+    enum class RowChange { None, Inserted, Updated, Deleted };
+    /// The current values become the originals; rows appended from here on
+    /// are new. Starts tracking.
+    void acceptChanges();
+    /// The same for one row only.
+    void acceptRow(int row);
+    bool isTracking() const { return tracking_; }
+    RowChange rowChange(int row) const;
+    /// True when the column of the row holds another value than it was
+    /// loaded with; for an appended row, when it was given a value.
+    bool fieldChanged(int row, int column) const;
+    /// The value the row was loaded with (the current one when unchanged or new).
+    Value originalValueAt(int row, int column) const;
+    /// Physical indexes of the rows with a change, in physical order.
+    std::vector<int> changedRows() const;
+    /// Puts a row back as loaded (a new row leaves the view).
+    void revertRow(int row);
+    void revertChanges();
+    void undelete(int row) { deleted_[static_cast<size_t>(row)] = 0; }
+
     /// Orders navigation by a key computed from each row; an empty function
     /// restores the natural order. Stable.
     using KeyFunction = std::function<QString(const Cursor&, int row)>;
@@ -92,6 +116,9 @@ private:
         std::vector<quint8> nulls;
     };
     void growTo(int rows);
+    void remember(int row, int column);
+    bool isAdded(int row) const { return added_[static_cast<size_t>(row)] != 0; }
+    qint64 cellKey(int row, int column) const { return qint64(row) * columnCount() + column; }
     bool visible(int row) const { return !deleted_[static_cast<size_t>(row)]; }
     int positionOf(int row) const;
 
@@ -103,6 +130,11 @@ private:
     std::vector<int> order_; // empty: natural order
     int rows_ = 0;
     int current_ = -1;
+    bool tracking_ = false;
+    std::vector<quint8> added_;       // appended since acceptChanges()
+    std::vector<quint8> baseDeleted_; // deleted as of acceptChanges()
+    QHash<qint64, Value> originals_; // cells changed since acceptChanges()
+    QSet<qint64> assigned_;          // cells of appended rows given a value
 };
 
 /// A set of cursors; one of them is current.

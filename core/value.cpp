@@ -5,6 +5,13 @@
 
 namespace ajustor {
 
+QDateTime wallClock(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
 namespace {
 
 constexpr double kScaledLimit = 9223372036854775808.0; // 2^63
@@ -184,10 +191,14 @@ QDateTime Value::toDateTime() const
         return std::get<QDateTime>(v_);
     if (kind() == Kind::Date) {
         const QDate d = std::get<QDate>(v_);
-        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+        return wallClock(d, QTime(0, 0));
     }
-    if (kind() == Kind::Text)
-        return QDateTime::fromString(std::get<QString>(v_).trimmed(), "dd/MM/yyyy HH:mm:ss");
+    if (kind() == Kind::Text) {
+        const QString t = std::get<QString>(v_).trimmed();
+        if (t.size() != 19 || t.at(10) != ' ')
+            return QDateTime();
+        return wallClock(QDate::fromString(t.left(10), "dd/MM/yyyy"), QTime::fromString(t.mid(11), "HH:mm:ss"));
+    }
     return QDateTime();
 }
 

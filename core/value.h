@@ -29,6 +29,10 @@ struct Currency {
     bool operator==(const Currency&) const = default;
 };
 
+/// The wall-clock date-time of a date and a time of day: valid for every
+/// valid date and time, whatever the local time zone does on that day.
+QDateTime wallClock(QDate date, QTime time);
+
 class Value {
 public:
     enum class Kind { Null, Logical, Integer, Number, Currency, Text, Date, DateTime, Bytes };
@@ -43,8 +47,10 @@ public:
     Value(const char* s) : v_(QString::fromUtf8(s)) {}
     /// A date; an invalid QDate is the empty date.
     Value(QDate d) : v_(d) {}
-    /// A date-time; an invalid QDateTime is the empty date-time.
-    Value(const QDateTime& dt) : v_(dt) {}
+    /// A date-time as a wall-clock value: the date and time of day that dt
+    /// shows, with no time zone (kept as UTC, where every wall-clock time
+    /// exists). An invalid QDateTime is the empty date-time.
+    Value(const QDateTime& dt) : v_(dt.timeSpec() == Qt::UTC ? dt : wallClock(dt.date(), dt.time())) {}
     Value(const QByteArray& b) : v_(b) {}
 
     static Value null() { return Value(); }

@@ -175,6 +175,14 @@ bool cdata::TestConnection(int connectionNumber) {
     // round trip that proves the link.
     if (connection.isOpen() && connection.ExecuteDirect(QStringLiteral(" ")))
         return true;
+    if (main && TransactionLevel > 0) {
+        // The server rolled the transaction back when the link went; the
+        // new link must not pretend it is still open.
+        TransactionLevel = 0;
+        TransactionLost = true;
+    }
+    if (main)
+        Connection.abandonTransaction();
     for (;;) {
         connection.odbc().disconnectQuietly();
         const bool reopened = main ? OpenConnection(true) : OpenBackofficeConnection(true);
@@ -215,16 +223,21 @@ void cdata::ChangeIsolationLevel(bool bCommitted, SqlConnection* connection) {
 
 void cdata::BeginTransaction() {
     ChangeIsolationLevel(true);
-    if (TransactionLevel == 0)
+    if (TransactionLevel == 0) {
+        TransactionLost = false;
         TransactionLevel = Connection.BeginTrans();
+    }
 }
 
-void cdata::CommitTransaction() {
+bool cdata::CommitTransaction() {
+    bool ok = !TransactionLost;
+    TransactionLost = false;
     while (TransactionLevel > 0) {
-        Connection.CommitTrans();
+        ok = Connection.CommitTrans() && ok;
         --TransactionLevel;
     }
     ChangeIsolationLevel(false);
+    return ok;
 }
 
 void cdata::RollbackTransaction() {

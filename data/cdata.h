@@ -84,8 +84,15 @@ public:
     /// transactions the client begins on it.
     void ChangeIsolationLevel(bool bCommitted, SqlConnection* connection = nullptr);
     void BeginTransaction();
-    void CommitTransaction();
+    /// Commits the client transaction. False when the commit failed or the
+    /// transaction was lost with the connection since it began (its work is
+    /// then gone, and statements after the reconnection ran on their own).
+    bool CommitTransaction();
     void RollbackTransaction();
+    /// True from a reconnection that lost an open client transaction until
+    /// the next BeginTransaction or CommitTransaction (a rollback after the
+    /// failed statement keeps it, so the commit still reports the loss).
+    bool TransactionLost = false;
 
     /// The settings as the connection string carries them (no credentials).
     QString mainConnectionString() const;

@@ -1,5 +1,7 @@
 #include "markerscan.h"
 
+#include "sqltokens.h"
+
 namespace ajustor {
 
 bool isMarkerSeparator(QChar c) {
@@ -48,46 +50,64 @@ QString nextWord(const QString& text, qsizetype& at) {
 
 MarkerScan scanMarkers(const QString& statement) {
     MarkerScan out;
-    out.text = statement;
     const qsizetype n = statement.size();
-    // "rest" is statement.mid(restStart); indexes are kept instead of copies
-    // so that a long statement is scanned in one pass.
-    qsizetype restStart = 0;
-    while (restStart < n) {
-        const qsizetype q = statement.indexOf(QLatin1Char('?'), restStart);
-        if (q < 0)
-            break;
-        restStart = q + 1;
-        qsizetype at = restStart;
-        QString word = nextWord(statement, at);
+    out.text.reserve(n);
+    qsizetype copied = 0; // statement[0, copied) is in out.text already
+    qsizetype at = 0;
+    while (at < n) {
+        // Only a question mark in code is a marker: literals, quoted
+        // identifiers and comments are passed over whole.
+        SqlTokenKind kind = SqlTokenKind::Symbol;
+        const qsizetype tokenEnd = sqlTokenEnd(statement, at, &kind);
+        if (kind != SqlTokenKind::Symbol || statement.at(at) != QLatin1Char('?')) {
+            at = tokenEnd;
+            continue;
+        }
+        const qsizetype q = at;
+        at = q + 1;
+        qsizetype wordEnd = at;
+        QString word = nextWord(statement, wordEnd);
         if (word.isEmpty())
             break; // nothing but separators is left
         if (word.contains(QLatin1Char('\''))) {
-            ++restStart;
             continue;
         }
+        bool severalWords = false;
         while (word.contains(QLatin1Char('[')) && !word.contains(QLatin1Char(']'))) {
-            const QString more = nextWord(statement, at);
+            const QString more = nextWord(statement, wordEnd);
             if (more.isEmpty())
                 break; // "[" never closed: the text ends here
             word += QLatin1Char(',') + more;
+            severalWords = true;
         }
         word.remove(QLatin1Char(')'));
         word.remove(QLatin1Char('}'));
-        if (word.startsWith(QLatin1Char('@'))) {
-            const QString name = word.mid(1);
-            out.markers.append({name, true});
-            const qsizetype pos = out.text.indexOf(QLatin1String("?@") + name, 0, Qt::CaseSensitive);
-            if (pos >= 0)
-                out.text.replace(pos, name.size() + 2, QLatin1String("?"));
-        } else if (!word.isEmpty()) {
-            out.markers.append({word, false});
-            const qsizetype pos = out.text.indexOf(QLatin1Char('?') + word, 0, Qt::CaseSensitive);
-            if (pos >= 0)
-                out.text.replace(pos, word.size() + 1, QLatin1String("?"));
+        const bool output = word.startsWith(QLatin1Char('@'));
+        const QString name = output ? word.mid(1) : word;
+        if (!output && name.isEmpty())
+            continue;
+        out.markers.append({name, output});
+        // The marker is rewritten where it stands: "?" and the name as
+        // written; a subscript list written with blanks after its commas
+        // is rewritten whole once it is closed.
+        qsizetype spanEnd = -1;
+        if (QStringView(statement).mid(q + 1).startsWith(word, Qt::CaseSensitive)) {
+            spanEnd = q + 1 + word.size();
+        } else if (severalWords && word.contains(QLatin1Char(']')) &&
+                   !isMarkerSeparator(statement.at(q + 1))) {
+            spanEnd = wordEnd;
+            while (statement.at(spanEnd - 1) == QLatin1Char(')') ||
+                   statement.at(spanEnd - 1) == QLatin1Char('}'))
+                --spanEnd;
         }
-        ++restStart;
+        if (spanEnd > q) {
+            out.text += QStringView(statement).mid(copied, q - copied);
+            out.text += QLatin1Char('?');
+            copied = spanEnd;
+            at = spanEnd;
+        }
     }
+    out.text += QStringView(statement).mid(copied);
     return out;
 }
 

@@ -20,11 +20,13 @@ struct MarkerScan {
 /// True for the characters that end a marker's name.
 bool isMarkerSeparator(QChar c);
 
-/// Scans a statement by the marker rules: separators after "?" are skipped,
-/// a word holding a quote is a question mark inside a literal, "[" without
+/// Scans a statement by the marker rules. Only a "?" in code counts: one
+/// inside a literal, a quoted identifier or a comment is text. Separators
+/// after "?" are skipped, a word holding a quote is not a name, "[" without
 /// "]" takes further words (until the end of the text), ")" and "}" are
-/// dropped from the name, and the first case-sensitive occurrence of "?name"
-/// (or "?@name") is replaced by "?".
+/// dropped from the name. Each marker is rewritten to "?" where it stands
+/// when the text there is "?name" (or "?@name"), or a closed subscript list
+/// written with blanks ("?a[1, 2]").
 MarkerScan scanMarkers(const QString& statement);
 
 } // namespace ajustor

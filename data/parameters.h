@@ -17,6 +17,7 @@ inline constexpr int Integer = 3;
 inline constexpr int Double = 5;
 inline constexpr int Currency = 6;
 inline constexpr int Date = 7;
+inline constexpr int Decimal = 14; ///< exact, with precision and numericScale
 inline constexpr int Boolean = 11;
 inline constexpr int BigInt = 20;
 inline constexpr int VarChar = 200;

@@ -45,40 +45,12 @@ bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buff
     }
 }
 
-// Local wall-clock times to instants without asking the C library for
-// every cell (each such call re-reads the time-zone file): the offset from
-// UTC is taken once per hour of the calendar and used only when it is the
-// same at both ends of that hour, so transitions go the exact way.
-class LocalTimes {
-public:
-    QDateTime dateTime(const SQL_TIMESTAMP_STRUCT& t) {
-        const QDate date(t.year, t.month, t.day);
-        const QTime time(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u));
-        if (!date.isValid() || !time.isValid())
-            return QDateTime(date, time);
-        const qint64 key = date.toJulianDay() * 24 + t.hour;
-        if (key != key_) {
-            key_ = key;
-            const QDateTime start(date, QTime(t.hour, 0));
-            const QDateTime end = start.addSecs(3600);
-            const int offset = start.offsetFromUtc();
-            steady_ = start.isValid() && end.isValid() && end.offsetFromUtc() == offset &&
-                      QDateTime(date, QTime(t.hour, 59, 59)).offsetFromUtc() == offset;
-            offset_ = offset;
-        }
-        if (!steady_)
-            return QDateTime(date, time);
-        const qint64 wallMs =
-            (date.toJulianDay() - kEpochJulianDay) * 86400000LL + time.msecsSinceStartOfDay();
-        return QDateTime::fromMSecsSinceEpoch(wallMs - qint64(offset_) * 1000, Qt::UTC);
-    }
-
-private:
-    static constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
-    qint64 key_ = -1;
-    int offset_ = 0;
-    bool steady_ = false;
-};
+// A server date-time as the wall-clock value it is: no time zone is
+// applied, so midnight of a day when the local clock skips it still exists.
+QDateTime wallClockOf(const SQL_TIMESTAMP_STRUCT& t) {
+    return wallClock(QDate(t.year, t.month, t.day),
+                     QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u)));
+}
 
 } // namespace
 
@@ -87,6 +59,9 @@ ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN s
     ResultColumn rc;
     rc.column.name = name;
     rc.sqlType = sqlType;
+    rc.size = size;
+    rc.digits = digits;
+    rc.typeName = typeName;
     const auto width = [&](SQLULEN s) { return s > 0 && s <= static_cast<SQLULEN>(kMaxFixedTextWidth); };
     switch (sqlType) {
     case SQL_CHAR:
@@ -122,6 +97,18 @@ ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN s
     case SQL_DECIMAL:
     case SQL_NUMERIC:
         if (typeName.contains(QLatin1String("money"), Qt::CaseInsensitive)) {
+            rc.cType = SQL_C_CHAR;
+            rc.column.type = 'Y';
+            rc.column.width = 8;
+            rc.column.decimals = 4;
+        } else if (digits == 0 && size <= 18) {
+            // Exact whole numbers: keys above 2^53 must not pass through double.
+            rc.cType = SQL_C_SBIGINT;
+            rc.column.type = 'I';
+            rc.column.width = 8;
+        } else if (digits > 0 && digits <= 4 && SQLULEN(digits) <= size && size - SQLULEN(digits) <= 14) {
+            // Exact to four places, as currency is kept, where every value
+            // of the type fits the scaled 64-bit integer.
             rc.cType = SQL_C_CHAR;
             rc.column.type = 'Y';
             rc.column.width = 8;
@@ -233,8 +220,7 @@ SQLLEN boundLength(const ResultColumn& col) {
 }
 
 // Stores one cell from the bytes the driver gave.
-void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const char* data, SQLLEN length,
-               LocalTimes& localTimes) {
+void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const char* data, SQLLEN length) {
     if (length == SQL_NULL_DATA) {
         cursor.setNullAt(row, c);
         return;
@@ -264,7 +250,7 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
     case SQL_C_TYPE_TIMESTAMP: {
         SQL_TIMESTAMP_STRUCT t{};
         std::memcpy(&t, data, sizeof t);
-        cursor.setValueAt(row, c, Value(localTimes.dateTime(t)));
+        cursor.setValueAt(row, c, Value(wallClockOf(t)));
         break;
     }
     default:
@@ -322,7 +308,6 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
     } unbind{h};
 
     std::string buffer;
-    LocalTimes localTimes;
     for (;;) {
         const SQLRETURN rc = stmt.fetch();
         if (rc == SQL_NO_DATA)
@@ -342,7 +327,7 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
                     length = SQLLEN(b.buffer.size()) - 1;
                 else if (col.cType == SQL_C_BINARY && length > SQLLEN(b.buffer.size()))
                     length = SQLLEN(b.buffer.size());
-                storeCell(*cursor, row, c, col, b.buffer.data(), length, localTimes);
+                storeCell(*cursor, row, c, col, b.buffer.data(), length);
                 continue;
             }
             bool null = false;
@@ -351,7 +336,7 @@ bool fetchIntoCursor(odbc::Statement& stmt, const QString& alias, std::unique_pt
                 records = stmt.records();
                 return false;
             }
-            storeCell(*cursor, row, c, col, buffer.data(), null ? SQL_NULL_DATA : SQLLEN(length), localTimes);
+            storeCell(*cursor, row, c, col, buffer.data(), null ? SQL_NULL_DATA : SQLLEN(length));
         }
     }
     return true;

@@ -14,6 +14,9 @@ struct ResultColumn {
     Column column;           ///< the cursor column
     SQLSMALLINT sqlType = 0; ///< as the driver describes it
     SQLSMALLINT cType = SQL_C_CHAR;
+    SQLULEN size = 0;       ///< length or precision, as described
+    SQLSMALLINT digits = 0; ///< scale
+    QString typeName;       ///< the server's name of the type
 };
 
 /// Text columns up to this width keep a width; wider ones are unlimited.

@@ -106,6 +106,12 @@ bool SqlConnection::RollbackTrans() {
     return endTransaction(false);
 }
 
+void SqlConnection::abandonTransaction() {
+    QList<odbc::DiagRecord> ignored;
+    odbc_.setAttribute(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON, ignored);
+    inTransaction_ = false;
+}
+
 bool SqlConnection::endTransaction(bool commit) {
     Errors.clear();
     QList<odbc::DiagRecord> records;

@@ -60,6 +60,10 @@ public:
     bool CommitTrans();
     bool RollbackTrans();
     bool inTransaction() const { return inTransaction_; }
+    /// Forgets a transaction that a lost link took with it: the handle goes
+    /// back to autocommit, so that the next link does not start inside an
+    /// implicit transaction nobody ends.
+    void abandonTransaction();
 
     odbc::Connection& odbc() { return odbc_; }
 

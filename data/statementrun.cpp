@@ -37,6 +37,32 @@ QByteArray currencyText(const Value& v) {
     return out;
 }
 
+// An exact decimal text with scale digits after the point: whole numbers
+// and currency without passing through double, other numbers rounded.
+QByteArray decimalText(const Value& v, int scale) {
+    switch (v.kind()) {
+    case Value::Kind::Integer: {
+        QByteArray out = QByteArray::number(v.toInt());
+        if (scale > 0)
+            out += '.' + QByteArray(scale, '0');
+        return out;
+    }
+    case Value::Kind::Currency: {
+        QByteArray out = currencyText(v);
+        const qsizetype dot = out.indexOf('.');
+        if (scale >= 4)
+            return out + QByteArray(scale - 4, '0');
+        // Fewer places than four: the digits beyond are cut, as the server
+        // does when it converts a wider decimal.
+        return scale == 0 ? out.left(dot) : out.left(dot + 1 + scale);
+    }
+    case Value::Kind::Text:
+        return v.toText().trimmed().toLatin1();
+    default:
+        return QByteArray::number(v.toDouble(), 'f', qBound(0, scale, 38));
+    }
+}
+
 } // namespace
 
 OdbcParameterType odbcParameterType(const ClientParameter& p) {
@@ -66,6 +92,10 @@ OdbcParameterType odbcParameterType(const ClientParameter& p) {
     case adotype::Currency:
         t = {SQL_DECIMAL, SQL_C_CHAR, static_cast<SQLULEN>(p.precision.value_or(19)),
              static_cast<SQLSMALLINT>(p.numericScale > 0 ? p.numericScale : 4)};
+        break;
+    case adotype::Decimal:
+        t = {SQL_DECIMAL, SQL_C_CHAR, static_cast<SQLULEN>(qBound(1, p.precision.value_or(18), 38)),
+             static_cast<SQLSMALLINT>(qBound(0, p.numericScale, 38))};
         break;
     case adotype::Boolean:
         t = {SQL_BIT, SQL_C_BIT, 1, 0};
@@ -119,8 +149,11 @@ bool StatementRun::execute(const SqlCommand& command) {
         const bool null = v.isNull() || (v.isDateLike() && v.isEmpty());
         switch (b->t.cType) {
         case SQL_C_CHAR: {
-            QByteArray data = p.type == adotype::Currency ? (null ? QByteArray() : currencyText(v))
-                                                          : (null ? QByteArray() : v.toText().toUtf8());
+            QByteArray data;
+            if (!null)
+                data = p.type == adotype::Currency  ? currencyText(v)
+                       : p.type == adotype::Decimal ? decimalText(v, b->t.decimalDigits)
+                                                    : v.toText().toUtf8();
             if (io) {
                 // Room for what comes back: the declared size in the widest
                 // UTF-8 form.
@@ -173,14 +206,17 @@ bool StatementRun::execute(const SqlCommand& command) {
         case SQL_C_TYPE_TIMESTAMP: {
             SQL_TIMESTAMP_STRUCT ts{};
             if (!null) {
-                const QDateTime dt = v.kind() == Value::Kind::Date ? v.toDate().startOfDay() : v.toDateTime();
-                ts.year = static_cast<SQLSMALLINT>(dt.date().year());
-                ts.month = static_cast<SQLUSMALLINT>(dt.date().month());
-                ts.day = static_cast<SQLUSMALLINT>(dt.date().day());
-                ts.hour = static_cast<SQLUSMALLINT>(dt.time().hour());
-                ts.minute = static_cast<SQLUSMALLINT>(dt.time().minute());
-                ts.second = static_cast<SQLUSMALLINT>(dt.time().second());
-                ts.fraction = static_cast<SQLUINTEGER>(dt.time().msec()) * 1000000u;
+                // Wall-clock fields as they are: a date is its midnight,
+                // whatever the local clock does that night.
+                const QDate date = v.toDate();
+                const QTime time = v.kind() == Value::Kind::Date ? QTime(0, 0) : v.toDateTime().time();
+                ts.year = static_cast<SQLSMALLINT>(date.year());
+                ts.month = static_cast<SQLUSMALLINT>(date.month());
+                ts.day = static_cast<SQLUSMALLINT>(date.day());
+                ts.hour = static_cast<SQLUSMALLINT>(time.hour());
+                ts.minute = static_cast<SQLUSMALLINT>(time.minute());
+                ts.second = static_cast<SQLUSMALLINT>(time.second());
+                ts.fraction = static_cast<SQLUINTEGER>(time.msec()) * 1000000u;
             }
             b->buffer = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
             b->indicator = null ? SQL_NULL_DATA : 0;
@@ -245,7 +281,9 @@ void StatementRun::finish(SqlCommand& command) {
             const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size() - 1)
                                                  : static_cast<qsizetype>(std::strlen(data));
             const QByteArray text(data, n);
-            if (p.type != adotype::Currency)
+            if (p.type == adotype::Decimal && b.t.decimalDigits == 0)
+                p.value = Value(text.trimmed().toLongLong());
+            else if (p.type != adotype::Currency && p.type != adotype::Decimal)
                 p.value = Value(QString::fromUtf8(text));
             else if (const auto money = Currency::fromDecimalText(text))
                 p.value = Value(*money);
@@ -284,7 +322,7 @@ void StatementRun::finish(SqlCommand& command) {
             SQL_TIMESTAMP_STRUCT ts{};
             std::memcpy(&ts, data, sizeof ts);
             p.value = Value(
-                QDateTime(QDate(ts.year, ts.month, ts.day),
+                wallClock(QDate(ts.year, ts.month, ts.day),
                           QTime(ts.hour, ts.minute, ts.second, static_cast<int>(ts.fraction / 1000000u))));
             break;
         }

@@ -104,7 +104,7 @@ Value propertyFromStoredText(const QString& text, const Value& incoming) {
             return Value(QDateTime());
         QTime time =
             QTime::fromString(t.section(' ', 1, 1, QString::SectionSkipEmpty), QStringLiteral("HH:mm:ss"));
-        return Value(QDateTime(d, time.isValid() ? time : QTime(0, 0)));
+        return Value(wallClock(d, time.isValid() ? time : QTime(0, 0)));
     }
     case Value::Kind::Logical:
         return Value(t == QLatin1String("Yes"));

@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     std::printf("rows x columns        : %d x 10 (%d alternating runs)\n", kRows, kRuns);
     std::printf("bare ODBC fetch loop  : best %.0f rows/s, median %.0f rows/s\n", bareBest, bareMedian);
     std::printf("SQLSelect into cursor : best %.0f rows/s, median %.0f rows/s\n", ourBest, ourMedian);
-    std::printf("ratio (ours / bare)   : best %.3f, median %.3f (target >= 0.8)\n", ourBest / bareBest,
+    std::printf("ratio (ours / bare)   : best %.3f, median %.3f (target >= 0.9)\n", ourBest / bareBest,
                 ourMedian / bareMedian);
     std::printf("raw data size         : %.1f MB\n", data.rawBytes / 1048576.0);
     std::printf("cursor heap           : %.1f MB\n", cursorBytes / 1048576.0);

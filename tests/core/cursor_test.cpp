@@ -129,3 +129,45 @@ TEST(DataSession, SameNameReplacesAndCurrentFollows)
     }
     EXPECT_EQ(&DataSession::active(), &DataSession::global());
 }
+
+TEST(CursorChanges, ToldAgainstTheLoadedValues) {
+    Cursor c("t", {{"id", 'I', 4, 0}, {"name", 'C', 10, 0}});
+    for (int i = 0; i < 3; ++i) {
+        const int r = c.append();
+        c.setValueAt(r, 0, Value(i));
+        c.setValueAt(r, 1, Value("n"));
+    }
+    EXPECT_TRUE(c.changedRows().empty()); // not tracking yet
+    c.acceptChanges();
+    c.setValueAt(0, 1, Value("x"));
+    c.setValueAt(0, 1, Value("y"));
+    c.setValueAt(1, 1, Value("x"));
+    c.setValueAt(1, 1, Value("n")); // back to what was loaded: no change
+    c.goTo(2);
+    c.deleteCurrent();
+    const int added = c.append();
+    c.setValueAt(added, 0, Value(9));
+    const int dropped = c.append(); // appended, then deleted: never sent
+    c.goTo(dropped);
+    c.deleteCurrent();
+    EXPECT_EQ(c.rowChange(0), Cursor::RowChange::Updated);
+    EXPECT_EQ(c.rowChange(1), Cursor::RowChange::None);
+    EXPECT_EQ(c.rowChange(2), Cursor::RowChange::Deleted);
+    EXPECT_EQ(c.rowChange(added), Cursor::RowChange::Inserted);
+    EXPECT_EQ(c.rowChange(dropped), Cursor::RowChange::None);
+    EXPECT_EQ(c.changedRows(), (std::vector<int>{0, 2, added}));
+    EXPECT_TRUE(c.fieldChanged(0, 1));
+    EXPECT_FALSE(c.fieldChanged(0, 0));
+    EXPECT_EQ(c.originalValueAt(0, 1), Value("n"));
+
+    c.acceptRow(added);
+    EXPECT_EQ(c.rowChange(added), Cursor::RowChange::None);
+    c.revertChanges();
+    EXPECT_TRUE(c.changedRows().empty());
+    EXPECT_EQ(c.valueAt(0, 1), Value("n"));
+    EXPECT_FALSE(c.isDeleted(2));
+    c.setNullAt(1, 1);
+    EXPECT_EQ(c.rowChange(1), Cursor::RowChange::Updated);
+    c.acceptChanges();
+    EXPECT_TRUE(c.changedRows().empty());
+}

@@ -143,4 +143,15 @@ TEST_F(ParameterBinding, OutputOfAFailedStatementIsNotPublished) {
     EXPECT_EQ(data->SQLOutput.get("nCount"), Value(qint64(9)));
 }
 
+TEST_F(ParameterBinding, QuestionMarksInLiteralsAndCommentsStayText) {
+    PublishScope scope{{"x", 7}, {"arr", Value()}};
+    ASSERT_TRUE(SQLExecute("update t set a = '?x', b = ?x -- ?x\nwhere c = ?x", "E"));
+    const Request r = lastStatement();
+    EXPECT_EQ(r.text, "update t set a = '?x', b = @P1 -- ?x\nwhere c = @P2");
+    const QList<Parameter> got = values(r);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].value, Value(qint64(7)));
+    EXPECT_EQ(got[1].value, Value(qint64(7)));
+}
+
 } // namespace

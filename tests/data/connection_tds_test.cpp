@@ -243,3 +243,28 @@ TEST_F(ConnectionManager, FailedStatementRollsTheClientTransactionBackUnlessKept
 }
 
 } // namespace
+
+TEST_F(ConnectionManager, ReconnectionInsideATransactionEndsItAndTheCommitReportsTheLoss) {
+    server.on("update t set a = 1", Reply{RowCount{1}});
+    data->BeginTransaction();
+    ASSERT_EQ(data->TransactionLevel, 1);
+    ASSERT_TRUE(SQLExecute("update t set a = 1", "Erro", true));
+    server.dropAllConnections();
+    EXPECT_FALSE(SQLExecute("update t set a = 1", "Erro", true));
+    EXPECT_EQ(data->TransactionLevel, 0);
+    EXPECT_TRUE(data->TransactionLost);
+    // The new link is in autocommit: the next statement is not held in a
+    // transaction that nothing would end.
+    server.clearRequests();
+    ASSERT_TRUE(SQLExecute("update t set a = 1", "Erro"));
+    EXPECT_EQ(server.requests(Request::Kind::Batch).last().transaction, 0u);
+    EXPECT_FALSE(data->CommitTransaction());
+    EXPECT_FALSE(data->TransactionLost);
+    // A transaction begun afterwards is a real one and commits.
+    data->BeginTransaction();
+    EXPECT_EQ(data->TransactionLevel, 1);
+    ASSERT_TRUE(SQLExecute("update t set a = 1", "Erro", true));
+    EXPECT_NE(server.requests(Request::Kind::Batch).last().transaction, 0u);
+    EXPECT_TRUE(data->CommitTransaction());
+    EXPECT_TRUE(box.shown().empty());
+}

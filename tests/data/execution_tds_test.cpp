@@ -2,7 +2,9 @@
 #include "tds_fixture.h"
 
 #include "core/cursor.h"
+#include "core/published.h"
 #include "data/csqlcommand.h"
+#include "data/statementrun.h"
 
 #include <ctime>
 #include <limits>
@@ -71,7 +73,7 @@ TEST_F(StatementExecution, EveryColumnTypeTheProgramReads) {
         {"n", 'C', 40, Value(QString::fromUtf8("ação €"))},
         {"m", 'M', 0, Value(longText)},
         {"d", 'T', 8, Value(when)},
-        {"x", 'N', -1, Value(3.25)},
+        {"x", 'Y', -1, Value(Currency{32500})},
         {"s", 'C', 128, Value("dbo.T")},
         {"y", 'Y', -1, Value(money)},
         {"q", 'Q', 10, Value(bytes)},
@@ -110,38 +112,67 @@ TEST_F(StatementExecution, MoneyAtTheEndsOfItsRangeReadsBackExactly) {
         EXPECT_EQ(c->valueAt(i, 0), Value(values[i])) << i;
 }
 
-// Wall-clock times read back as the same local times, daylight-saving
-// changes included (the zone had them in these years).
+// Dates and date-times are wall-clock values from the wire to the cursor and
+// back: no local time zone in between, so the midnight that a daylight-saving
+// change skipped (Brazil, 2018-11-04) is still that midnight.
 TEST_F(StatementExecution, DateTimesAroundDaylightSavingChanges) {
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "America/Sao_Paulo");
     tzset();
+    // The zone has the gap, or the test would prove nothing.
+    const bool gapSeen = !QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::LocalTime).isValid() ||
+                         QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::LocalTime).time() != QTime(0, 0);
     const QList<QDateTime> times = {
-        QDateTime(QDate(2018, 11, 3), QTime(23, 30)),  QDateTime(QDate(2018, 11, 4), QTime(1, 30)),
-        QDateTime(QDate(2018, 11, 4), QTime(0, 30)),   QDateTime(QDate(2019, 2, 16), QTime(22, 59, 59, 997)),
-        QDateTime(QDate(2019, 2, 16), QTime(23, 30)),  QDateTime(QDate(2019, 2, 17), QTime(0, 15)),
-        QDateTime(QDate(2024, 7, 1), QTime(12, 0, 1)), QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+        wallClock(QDate(2018, 11, 4), QTime(0, 0)),
+        wallClock(QDate(2018, 11, 3), QTime(23, 30)),
+        wallClock(QDate(2018, 11, 4), QTime(1, 30)),
+        wallClock(QDate(2018, 11, 4), QTime(0, 30)),
+        wallClock(QDate(2019, 2, 16), QTime(22, 59, 59, 997)),
+        wallClock(QDate(2019, 2, 16), QTime(23, 30)),
+        wallClock(QDate(2019, 2, 17), QTime(0, 15)),
+        wallClock(QDate(2024, 7, 1), QTime(12, 0, 1)),
+        wallClock(QDate(1900, 1, 1), QTime(0, 0)),
     };
     QList<Row> rows;
     for (const QDateTime& t : times)
-        rows.append(Row{t});
-    server.on("select times", Reply{ResultSet{{{"t", "datetime"}}, rows}});
+        rows.append(Row{t, t.date()});
+    server.on("select times", Reply{ResultSet{{{"t", "datetime"}, {"d", "date"}}, rows}});
     const bool ok = SQLSelect("select times", "curTimes", "E");
     Cursor* c = session.find("curTimes");
-    std::vector<QDateTime> got;
+    std::vector<Value> got;
     if (c)
-        for (int i = 0; i < c->physicalRowCount(); ++i)
-            got.push_back(c->valueAt(i, 0).toDateTime());
+        for (int i = 0; i < c->physicalRowCount(); ++i) {
+            got.push_back(c->valueAt(i, 0));
+            got.push_back(c->valueAt(i, 1));
+        }
+    // A date of that day and a date-time at its midnight bind as midnight.
+    PublishScope scope{};
+    scope.set("day", QDate(2018, 11, 4));
+    scope.set("when", c ? c->valueAt(0, 0) : Value());
+    const bool bound = SQLExecute("select 1 where d = ?day and t = ?when", "E");
+    const QList<Parameter> sentValues = lastStatement().boundParameters();
     if (oldTz.isNull())
         qunsetenv("TZ");
     else
         qputenv("TZ", oldTz);
     tzset();
+    EXPECT_TRUE(gapSeen);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(got.size(), size_t(times.size()));
+    ASSERT_EQ(got.size(), size_t(times.size()) * 2);
     for (qsizetype i = 0; i < times.size(); ++i) {
         SCOPED_TRACE(times[i].toString(Qt::ISODateWithMs).toStdString());
-        EXPECT_EQ(got[size_t(i)], times[i]) << got[size_t(i)].toString(Qt::ISODateWithMs).toStdString();
+        const Value t = got[size_t(i) * 2];
+        EXPECT_EQ(t, Value(times[i])) << t.textForm().toStdString();
+        EXPECT_EQ(t.toDateTime().date(), times[i].date());
+        EXPECT_EQ(t.toDateTime().time(), times[i].time());
+        EXPECT_EQ(got[size_t(i) * 2 + 1], Value(times[i].date()));
+    }
+    EXPECT_EQ(got[0].textForm(), "04/11/2018 00:00:00");
+    ASSERT_TRUE(bound);
+    ASSERT_EQ(sentValues.size(), 2);
+    for (const Parameter& p : sentValues) {
+        EXPECT_EQ(p.value.toDateTime().date(), QDate(2018, 11, 4));
+        EXPECT_EQ(p.value.toDateTime().time(), QTime(0, 0));
     }
 }
 
@@ -357,3 +388,52 @@ TEST_F(StatementExecution, OddStatementTexts) {
 }
 
 } // namespace
+
+// decimal and numeric values keep every digit: whole ones as integers, up to
+// four places as currency is kept.
+TEST_F(StatementExecution, DecimalsAreExact) {
+    const qint64 key = (qint64(1) << 53) + 1;
+    const qint64 biggest = 999999999999999999LL;
+    Currency fifteen;
+    fifteen.scaled = 12345678901234567LL; // 1234567890123.4567
+    server.on(
+        "select decimals",
+        Reply{ResultSet{
+            {{"k", "numeric(18,0)"}, {"n", "numeric(18,4)"}, {"p", "decimal(9,2)"}, {"w", "numeric(28,8)"}},
+            {{key, fifteen, Currency{-1234500}, 2.5}, {biggest, Currency{-1}, Value(), Value()}}}});
+    ASSERT_TRUE(SQLSelect("select decimals", "curDec", "E"));
+    Cursor* c = session.find("curDec");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->columns()[0].type, 'I');
+    EXPECT_EQ(c->columns()[1].type, 'Y');
+    EXPECT_EQ(c->columns()[2].type, 'Y');
+    EXPECT_EQ(c->columns()[3].type, 'N'); // beyond the exact kinds: a number
+    EXPECT_EQ(c->valueAt(0, 0), Value(key));
+    EXPECT_EQ(c->valueAt(0, 1), Value(fifteen));
+    EXPECT_EQ(c->valueAt(0, 2), Value(Currency{-1234500}));
+    EXPECT_EQ(c->valueAt(1, 0), Value(biggest));
+    EXPECT_EQ(c->valueAt(1, 1), Value(Currency{-1}));
+
+    // Bound back as DECIMAL with the column's precision and scale.
+    SqlConnection& connection = data->Connection;
+    SqlCommand command;
+    command.CommandText = "update t set k = ? where n = ?";
+    ClientParameter p1;
+    p1.type = adotype::Decimal;
+    p1.precision = 18;
+    p1.numericScale = 0;
+    p1.value = c->valueAt(0, 0);
+    ClientParameter p2 = p1;
+    p2.numericScale = 4;
+    p2.value = c->valueAt(1, 1);
+    command.Parameters = {p1, p2};
+    StatementRun run(connection);
+    ASSERT_TRUE(run.execute(command));
+    run.finish(command);
+    const QList<Parameter> got = lastStatement().boundParameters();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].typeText, "decimal(18,0)");
+    EXPECT_EQ(got[0].value, Value(key));
+    EXPECT_EQ(got[1].typeText, "decimal(18,4)");
+    EXPECT_DOUBLE_EQ(got[1].value.toDouble(), -0.0001);
+}

@@ -38,7 +38,8 @@ TEST(MarkerScan, Rules) {
         {"{?@r = call p(?x)}", "{? = call p(?)}", {"@r", "x"}},
         // Subscripts stay in the name.
         {"v = ?arr[1,2]", "v = ?", {"arr[1,2]"}},
-        {"v = ?arr[1, 2] + 1", "v = ?arr[1, 2] + 1", {"arr[1,2]"}},
+        {"v = ?arr[1, 2] + 1", "v = ? + 1", {"arr[1,2]"}},
+        {"{call p(?arr[1, 2])}", "{call p(?)}", {"arr[1,2]"}},
         // "[" never closed: the scan stops at the end of the text.
         {"v = ?a[1, 2", "v = ?a[1, 2", {"a[1,2"}},
         {"v = ?a[", "v = ?", {"a["}},
@@ -52,6 +53,14 @@ TEST(MarkerScan, Rules) {
         {"??", "??", {}},
         {"?\t\r\n", "?\t\r\n", {}},
         {"", "", {}},
+        // Literals, quoted identifiers and comments hold text, not markers;
+        // the real marker after them is the one rewritten.
+        {"update t set a = '?x', b = ?x", "update t set a = '?x', b = ?", {"x"}},
+        {"select N'?x', 'it''s ?y', ?z", "select N'?x', 'it''s ?y', ?", {"z"}},
+        {"select [a?x], \"b?y\", ?z", "select [a?x], \"b?y\", ?", {"z"}},
+        {"-- why ?x\nselect ?y", "-- why ?x\nselect ?", {"y"}},
+        {"/* /* ?x */ ?w */ ?y", "/* /* ?x */ ?w */ ?", {"y"}},
+        {"select 'open ?x", "select 'open ?x", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement.toStdString());

@@ -70,6 +70,7 @@ struct Column {
     QString name;
     SqlType type;
     bool nullable = true;
+    bool identity = false; ///< sent with the identity flag
     Column() = default;
     Column(QString n, SqlType t, bool isNullable = true)
         : name(std::move(n)), type(t), nullable(isNullable) {}

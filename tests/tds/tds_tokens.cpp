@@ -28,8 +28,8 @@ void writeColMetadata(Writer& w, const QList<Column>& columns) {
     w.u16(quint16(columns.size()));
     for (const Column& c : columns) {
         w.u32(0); // user type
-        // Flags: nullable, updatable unknown.
-        w.u16(quint16((c.nullable ? 0x0001 : 0) | 0x0008));
+        // Flags: nullable, updatable unknown, identity.
+        w.u16(quint16((c.nullable ? 0x0001 : 0) | 0x0008 | (c.identity ? 0x0010 : 0)));
         writeTypeInfo(w, c.type);
         w.bVarChar(c.name);
     }

@@ -1,6 +1,7 @@
 #include "tests/tds/tds_wire.h"
 
 #include <QDateTime>
+#include <limits>
 #include <QTimeZone>
 #include <cmath>
 
@@ -50,12 +51,12 @@ QDateTime toDateTime(const Value& v) {
                               "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
             const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
             if (dt.isValid())
-                return dt;
+                return wallClock(dt.date(), dt.time());
         }
         return {};
     }
     if (v.kind() == Value::Kind::Date)
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return wallClock(v.toDate(), QTime(0, 0));
     return v.toDateTime();
 }
 
@@ -616,11 +617,11 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value) {
         if (n == 4) {
             const quint16 days = r.u16();
             const quint16 mins = r.u16();
-            value = Value(QDateTime(epoch1900().addDays(days), QTime(0, 0).addSecs(mins * 60)));
+            value = Value(wallClock(epoch1900().addDays(days), QTime(0, 0).addSecs(mins * 60)));
         } else {
             const qint32 days = qint32(r.u32());
             const quint32 ticks = r.u32();
-            value = Value(QDateTime(epoch1900().addDays(days),
+            value = Value(wallClock(epoch1900().addDays(days),
                                     QTime(0, 0).addMSecs(int((qint64(ticks) * 10 + 1) / 3))));
         }
     };
@@ -760,7 +761,11 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value) {
         unsigned __int128 x = 0;
         for (int i = 0; i < len - 1; ++i)
             x |= static_cast<unsigned __int128>(r.u8()) << (8 * i);
-        value = Value(decimalText(!positive, x, type.scale).toDouble());
+        // Whole numbers stay exact; the rest is recorded as a double.
+        if (type.scale == 0 && x <= static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()))
+            value = Value(positive ? static_cast<qint64>(x) : -static_cast<qint64>(x));
+        else
+            value = Value(decimalText(!positive, x, type.scale).toDouble());
         break;
     }
     case 0x28: {
@@ -793,7 +798,7 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value) {
                 typeText = QStringLiteral("datetimeoffset(%1)").arg(type.scale);
                 return r.ok();
             }
-            value = Value(QDateTime(d, t));
+            value = Value(wallClock(d, t));
         }
         break;
     }
