@@ -7,6 +7,7 @@
 #include "compat/compatibilizer.h"
 #include "core/cursor.h"
 #include "tests/support/grab.h"
+#include "tests/support/qt_printers.h"
 #include "ui/framework/cbuttonimage.h"
 #include "ui/framework/hyperlinklabel.h"
 #include "ui/messages/cmsgbox.h"
@@ -248,11 +249,31 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     press("cmdExportar");
     EXPECT_EQ(readFile(dir.filePath("sem_extensao.LOG")), expected);
 
-    // A folder that cannot be written: the user is told, nothing is claimed.
-    MainWindow::queueFileChoice(dir.filePath("nao/existe/erros.LOG"));
-    press("cmdExportar");
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(box.shown()[0].dialogType, 16);
+    // A file that cannot be written: the user reads which one and the
+    // system's reason; nothing in the path is taken for an escape or a mark.
+    QFile plain(dir.filePath("arquivo"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } unwritable[] = {
+        {"missing folder", dir.filePath("nao/existe/erros.LOG"), "No such file or directory"},
+        {"a file where the folder should be", dir.filePath("arquivo/erros.LOG"), "Not a directory"},
+        {"backslashes and marks in the name", dir.filePath("c:\\novo\\t{0}%v{1}/erros.LOG"),
+         "No such file or directory"},
+    };
+    for (const auto& c : unwritable) {
+        SCOPED_TRACE(c.name);
+        box.clear();
+        MainWindow::queueFileChoice(c.path);
+        press("cmdExportar");
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0], "Não foi possível gravar o arquivo " + c.path + ".\r" + c.reason);
+        EXPECT_EQ(box.shown()[0].dialogType, 16);
+        EXPECT_EQ(box.shown()[0].title, "Atenção");
+    }
 }
 
 TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection) {
