@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake g++ make pkg-config            # toolchain
   qt6-base-dev qt6-base-dev-tools      # Qt 6 Widgets, Qt Test
+  qt6-translations-l10n                # Qt's own texts in Portuguese
   unixodbc-dev tdsodbc                 # ODBC driver manager and the FreeTDS driver
   libsodium-dev                        # credential protection
   libgtest-dev libgmock-dev            # tests
