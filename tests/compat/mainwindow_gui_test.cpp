@@ -299,8 +299,8 @@ TEST_F(MainWindowScreen, FitsTheScreenAndEveryCommandIsReachable) {
                   asked);
     }
     const QRect frame = window->frameGeometry();
-    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                      << frame.height();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     const QSize border = frame.size() - window->size();
     EXPECT_EQ(window->size(), QSize(918, 672).boundedTo(area.size() - border));
     if (frame.width() < area.width()) {
