@@ -34,6 +34,16 @@ if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
   $SUDO odbcinst -i -d -f /tmp/ajustor-freetds.ini
 fi
 
+# A build folder that came along with a copied checkout was configured for
+# the old source folder, and CMake refuses to use it: start it afresh.
+if [ -f build/CMakeCache.txt ]; then
+  configured=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/CMakeCache.txt)
+  if [ "$(cd "$configured" 2>/dev/null && pwd -P)" != "$(pwd -P)" ]; then
+    echo "build/ was configured for ${configured:-another folder}; starting it afresh"
+    rm -rf build
+  fi
+fi
+
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 cmake -S . -B build -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${CI:+-DAJUSTOR_WERROR=ON} >/dev/null
 cmake --build build -j "$(nproc)"
