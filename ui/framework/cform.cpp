@@ -193,7 +193,8 @@ void cform::placeOnScreen() {
     // Moving a window that is not on the screen yet drops its maximised
     // state; the normal geometry is placed and the state kept.
     const Qt::WindowStates state = windowState();
-    const QSize frameSize = size().grownBy(frameMarginsNow());
+    placedWith_ = frameMarginsNow();
+    const QSize frameSize = size().grownBy(placedWith_);
     if (restoredPos_) {
         move(*restoredPos_);
     } else {
@@ -212,6 +213,17 @@ void cform::placeOnScreen() {
         setWindowState(state);
     keepOnScreen();
     placedAt_ = pos();
+    placedSize_ = size();
+}
+
+void cform::placeAgainWithFrame() {
+    // A window placed before its frame was known, and neither moved nor
+    // resized since, is placed again with the frame; any other is only kept
+    // on the screen.
+    if (frameMarginsNow() != placedWith_ && pos() == placedAt_ && size() == placedSize_)
+        placeOnScreen();
+    else
+        keepOnScreen();
 }
 
 void cform::keepOnScreen() {
@@ -274,7 +286,8 @@ bool cform::event(QEvent* e) {
     if (e->type() == QEvent::Close)
         Closing = true;
     // Where the window manager draws the frame only once the window is on
-    // the screen, its size is first known here.
+    // the screen, its size is first known here. Only kept on the screen then:
+    // a move or resize asked for meanwhile may still be on its way.
     if (e->type() == QEvent::WindowActivate && !activatedOnce_) {
         activatedOnce_ = true;
         keepOnScreen();
@@ -286,12 +299,7 @@ void cform::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!shownOnce_) {
         shownOnce_ = true;
-        // The frame is known now; a window nobody moved since it was placed
-        // is placed again with it.
-        if (pos() == placedAt_)
-            placeOnScreen();
-        else
-            keepOnScreen();
+        placeAgainWithFrame();
     }
     if (!refreshedOnShow_) {
         refreshedOnShow_ = true;

@@ -112,6 +112,9 @@ private:
     /// monitor's work area) unless a position was restored, brings it back
     /// when it lies on no monitor, and keeps it on the screen.
     void placeOnScreen();
+    /// placeOnScreen() again at the first show, when the frame has become
+    /// known since, for a window still as it was placed.
+    void placeAgainWithFrame();
     /// Keeps the window's frame inside the work area of its monitor,
     /// shrinking it (below its minimum size if need be) where it is larger.
     void keepOnScreen();
@@ -127,6 +130,8 @@ private:
     bool activatedOnce_ = false;
     std::optional<QPoint> restoredPos_;
     QPoint placedAt_;
+    QSize placedSize_;
+    QMargins placedWith_; // the frame margins known when it was placed
 };
 
 } // namespace ajustor
