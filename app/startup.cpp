@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "programinfo.h"
+#include "qttranslations.h"
 #include "core/appcontext.h"
 
 #include <QLocale>
@@ -14,6 +15,7 @@ void applyProcessSettings()
     // Dates are written and read as dd/mm/yyyy everywhere (the value type and
     // the stores use that form); the locale follows for Qt's own widgets.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    installQtTranslations();
 }
 
 void Startup::releaseMainWindow()

@@ -44,7 +44,8 @@ struct StartupServices {
 };
 
 /// The process-wide settings (dates dd/mm/yyyy with four-digit years, deleted
-/// rows hidden, files overwritten without confirmation).
+/// rows hidden, files overwritten without confirmation, Qt's own texts in
+/// Portuguese).
 void applyProcessSettings();
 
 class Startup {

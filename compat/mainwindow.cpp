@@ -273,9 +273,17 @@ void MainWindow::ExportarLog() {
     if (path.isEmpty())
         return;
     QString error;
-    if (!writeLogFile(path, logerros, &error))
-        MsgBox(QStringLiteral("Não foi possível gravar o arquivo {0}.\\n{1}"), 16, QStringLiteral("Atenção"),
-               Value(), Value(), true, ValueList{QDir::toNativeSeparators(path), error});
+    if (!writeLogFile(path, logerros, &error)) {
+        // "Não foi possível gravar o arquivo {0}.\n{1}": the path and the
+        // reason as they are (a backslash in a path is no escape).
+        MsgBoxArgs box;
+        box.message = QStringLiteral("Não foi possível gravar o arquivo %1.\r%2")
+                          .arg(QDir::toNativeSeparators(path), error);
+        box.dialogType = 16;
+        box.title = QStringLiteral("Atenção");
+        box.finalText = true;
+        MsgBox(box);
+    }
 }
 
 void MainWindow::SaibaMais() {

@@ -54,9 +54,9 @@ MsgBoxRequest prepareMsgBox(const MsgBoxArgs& args)
     QString message = args.message.isText() ? args.message.toText() : args.message.textForm();
     if (args.message.isNull())
         message.clear();
-    if (args.parameters)
+    if (args.parameters && !args.finalText)
         message = fillPercentV(message, *args.parameters);
-    r.message = FormatText(message);
+    r.message = args.finalText ? message : FormatText(message);
     r.dialogType = args.dialogType.isNumeric() ? static_cast<int>(args.dialogType.toInt()) : 0;
     r.title = args.title.isText() && !args.title.toText().isEmpty() ? args.title.toText() : QStringLiteral("Atenção");
     if (args.font.isText())

@@ -41,6 +41,10 @@ struct MsgBoxArgs {
     std::optional<Value> bold;
     std::optional<MsgBoxParameters> parameters;
     Value eventId;
+    /// The message is shown as it is: no %v filling, no FormatText. For a
+    /// text put together from outside values (a path, a system's reason),
+    /// where a backslash must not be read as an escape.
+    bool finalText = false;
 };
 
 /// Prepares the request exactly as the program's rules say (pure; no window).

@@ -13,10 +13,10 @@ namespace ajustor::platform {
 
 namespace {
 
-bool fail(QString* error, const char* step, int code) {
+// The system's reason is what a user can act on; the step only names the call.
+bool fail(QString* error, const char* /*step*/, int code) {
     if (error)
-        *error =
-            QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(code)));
+        *error = QString::fromLocal8Bit(std::strerror(code));
     return false;
 }
 

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake g++ make pkg-config            # toolchain
   qt6-base-dev qt6-base-dev-tools      # Qt 6 Widgets, Qt Test
+  qt6-translations-l10n                # Qt's own texts in Portuguese
   unixodbc-dev tdsodbc                 # ODBC driver manager and the FreeTDS driver
   libsodium-dev                        # credential protection
   libsqlite3-dev                       # the store's upgrade catalogue
@@ -32,6 +33,16 @@ if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
   lib=$(find /usr/lib -name libtdsodbc.so 2>/dev/null | head -n 1)
   printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/ajustor-freetds.ini
   $SUDO odbcinst -i -d -f /tmp/ajustor-freetds.ini
+fi
+
+# A build folder that came along with a copied checkout was configured for
+# the old source folder, and CMake refuses to use it: start it afresh.
+if [ -f build/CMakeCache.txt ]; then
+  configured=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/CMakeCache.txt)
+  if [ "$(cd "$configured" 2>/dev/null && pwd -P)" != "$(pwd -P)" ]; then
+    echo "build/ was configured for ${configured:-another folder}; starting it afresh"
+    rm -rf build
+  fi
 fi
 
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}

@@ -7,6 +7,7 @@
 #include "compat/compatibilizer.h"
 #include "core/cursor.h"
 #include "tests/support/grab.h"
+#include "tests/support/qt_printers.h"
 #include "ui/framework/cbuttonimage.h"
 #include "ui/framework/hyperlinklabel.h"
 #include "ui/messages/cmsgbox.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -252,11 +254,31 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     press("cmdExportar");
     EXPECT_EQ(readFile(dir.filePath("sem_extensao.LOG")), expected);
 
-    // A folder that cannot be written: the user is told, nothing is claimed.
-    MainWindow::queueFileChoice(dir.filePath("nao/existe/erros.LOG"));
-    press("cmdExportar");
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(box.shown()[0].dialogType, 16);
+    // A file that cannot be written: the user reads which one and the
+    // system's reason; nothing in the path is taken for an escape or a mark.
+    QFile plain(dir.filePath("arquivo"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } unwritable[] = {
+        {"missing folder", dir.filePath("nao/existe/erros.LOG"), "No such file or directory"},
+        {"a file where the folder should be", dir.filePath("arquivo/erros.LOG"), "Not a directory"},
+        {"backslashes and marks in the name", dir.filePath("c:\\novo\\t{0}%v{1}/erros.LOG"),
+         "No such file or directory"},
+    };
+    for (const auto& c : unwritable) {
+        SCOPED_TRACE(c.name);
+        box.clear();
+        MainWindow::queueFileChoice(c.path);
+        press("cmdExportar");
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0], "Não foi possível gravar o arquivo " + c.path + ".\r" + c.reason);
+        EXPECT_EQ(box.shown()[0].dialogType, 16);
+        EXPECT_EQ(box.shown()[0].title, "Atenção");
+    }
 }
 
 TEST_F(MainWindowGui, EveryCommandByMouseAndByKeyboard) {
@@ -336,6 +358,73 @@ TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->Data()->Connection.isOpen());
     EXPECT_EQ(Ajustor(), nullptr);
+}
+
+// Run on every screen size CTest gives it (AJUSTOR_TEST_SCREEN): the window
+// lies inside the work area, at its designed size where that fits, and every
+// command stays where a click reaches it.
+using MainWindowScreen = MainWindowGui;
+
+TEST_F(MainWindowScreen, FitsTheScreenAndEveryCommandIsReachable) {
+    QScreen* screen = window->screen();
+    const QRect area = screen->availableGeometry();
+    const QString asked = qEnvironmentVariable("AJUSTOR_TEST_SCREEN");
+    if (!asked.isEmpty()) {
+        ASSERT_EQ(QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height()),
+                  asked);
+    }
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    const QSize border = frame.size() - window->size();
+    EXPECT_EQ(window->size(), QSize(918, 672).boundedTo(area.size() - border));
+    if (frame.width() < area.width()) {
+        EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << "centred across";
+    }
+    if (frame.height() < area.height()) {
+        EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << "centred down";
+    }
+
+    const auto reachable = [this](const char* name) {
+        SCOPED_TRACE(name);
+        auto* w = window->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        const QRect inWindow(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window->rect().contains(inWindow));
+        EXPECT_TRUE(inWindow.width() >= w->minimumSizeHint().width() &&
+                    inWindow.height() >= w->minimumSizeHint().height())
+            << "cut to " << inWindow.width() << "x" << inWindow.height();
+        // Nothing else lies over its middle: a click there reaches it.
+        QWidget* hit = window->childAt(inWindow.center());
+        EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << (hit ? hit->objectName().toStdString() : "nothing");
+    };
+    const auto everything = [&] {
+        QCoreApplication::processEvents(); // the layout follows a changed caption
+        EXPECT_TRUE(area.contains(window->frameGeometry()));
+        for (const char* name : {"cmdCompatibilizar", "cmdExportar", "cmdSair", "lblSaibaMais", "grdErros",
+                                 "edtConteudo", "edtDescricao"})
+            reachable(name);
+        for (const char* name : {"grdErros", "edtConteudo", "edtDescricao"})
+            EXPECT_GE(window->findChild<QWidget*>(name)->height(), 60) << name;
+    };
+    everything();
+    // With the explanatory picture shown, too.
+    click(control<QLabel>("lblSaibaMais"));
+    ASSERT_TRUE(control<QLabel>("imgDetalhe")->isVisible());
+    everything();
+
+    // The commands answer clicks.
+    server.clearRequests();
+    box.answer(IDNO);
+    press("cmdCompatibilizar");
+    EXPECT_EQ(messages(), QStringList{"Deseja Compatibilizar o Banco de Dados ?"});
+    EXPECT_TRUE(sent().isEmpty());
+    box.clear();
+    press("cmdExportar");
+    EXPECT_EQ(messages(), QStringList{"Não há informações a serem salvas !"});
+    press("cmdSair");
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(CompatTds, LoadAndInitFailures) {

@@ -40,6 +40,15 @@ TEST(MsgBoxText, DefaultsOfTheArguments)
     EXPECT_EQ(*r.size, 9.0);
 }
 
+TEST(MsgBoxText, FinalTextIsShownAsItIs)
+{
+    MsgBoxArgs a;
+    a.message = "C:\\novo\\teste %v {0}\r";
+    a.parameters = Value("x");
+    a.finalText = true;
+    EXPECT_EQ(prepareMsgBox(a).message, "C:\\novo\\teste %v {0}\r");
+}
+
 TEST(MsgBoxText, PercentVMarks)
 {
     EXPECT_EQ(fillPercentV("%v e %V", Value(12.5)), "12.5 e 12.5");

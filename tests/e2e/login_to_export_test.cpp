@@ -26,10 +26,13 @@
 #include "ui/lookup/ctextbox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +197,8 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
         EXPECT_EQ(d->txtUserName->text(), "Gerente");
         EXPECT_EQ(d->cmbDatabase->currentText(), "Loja");
         EXPECT_EQ(d->txtPassword->text(), "(em branco)");
+        d->activateWindow(); // the dialog is active again once the menu is gone
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         d->txtPassword->setFocus();
         QApplication::processEvents();
         QTest::keyClicks(d->txtPassword, "segredo");
@@ -349,6 +354,66 @@ TEST_F(EndToEnd, LeavingTheLoginEndsWithoutTouchingTheDatabase) {
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(Ajustor(), nullptr);
     EXPECT_EQ(startup->mainWindow(), nullptr);
+}
+
+/// The texts of a menu's entries, without their shortcuts.
+QStringList entries(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator())
+            out << a->text().section('\t', 0, 0);
+    return out;
+}
+
+TEST_F(EndToEnd, QtsOwnTextsArePortuguese) {
+    makeStartup();
+    QStringList menu;
+    whileLoginIsOpen([&](clogin* d) {
+        // Through the window, as the system delivers a click: the right
+        // button then also brings the context menu.
+        QTest::mouseClick(d->windowHandle(), Qt::RightButton, {},
+                          d->txtUserName->mapTo(d, d->txtUserName->rect().center()));
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menu = entries(popup);
+            popup->close();
+        }
+        d->activateWindow(); // the dialog is active again once the menu is gone
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        d->txtPassword->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(d->txtPassword, "segredo");
+        QTest::keyClick(d->txtPassword, Qt::Key_Tab);
+        QTest::keyClick(d->cmbDatabase, Qt::Key_Return);
+        QTest::mouseClick(d->cmdLogin->label(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(startup->Initialize(root.filePath("sys") + "/", "IND"));
+    EXPECT_EQ(menu, (QStringList{"&Desfazer", "&Refazer", "Recor&tar", "&Copiar", "C&olar", "Excluir",
+                                 "Selecionar tudo"}));
+
+    boxes.answer(IDYES);
+    clickButton(window, "cmdCompatibilizar");
+    ASSERT_FALSE(window->logerros.isEmpty());
+    // No answer queued: the export opens the real file chooser.
+    QStringList labels, buttons;
+    bool chooserSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        chooserSeen = true;
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* l = chooser->findChild<QLabel*>(name))
+                labels << l->text();
+        if (auto* box = chooser->findChild<QDialogButtonBox*>())
+            for (const QAbstractButton* b : box->buttons())
+                buttons << b->text();
+        chooser->reject();
+    });
+    clickButton(window, "cmdExportar");
+    ASSERT_TRUE(chooserSeen);
+    EXPECT_EQ(labels, (QStringList{"Procurar em:", "&Nome do arquivo:", "Arquivos do tipo:"}));
+    EXPECT_EQ(buttons, (QStringList{"&Salvar", "Cancelar"}));
+    clickButton(window, "cmdSair");
 }
 
 } // namespace

@@ -135,6 +135,87 @@ TEST_F(BaseForm, WindowOutsideEveryMonitorComesBackOnScreen) {
     EXPECT_EQ(tall->y(), 0);
 }
 
+namespace {
+/// A window that sets its own size in Init, after the base form, as the
+/// main window does.
+class SizedInInit : public cform {
+public:
+    explicit SizedInInit(QSize size) : cform("frmMedido"), size_(size) { resize(320, 200); }
+    bool Init() override {
+        if (!cform::Init())
+            return false;
+        resize(size_);
+        return true;
+    }
+
+private:
+    QSize size_;
+};
+
+QPoint centredFrame(const QRect& area, const QWidget& w) {
+    const QSize frame = w.frameGeometry().size();
+    return QPoint(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}
+} // namespace
+
+TEST_F(BaseForm, PlacedOnceItsSizeIsKnownAndKeptInsideTheWorkArea) {
+    const QRect area = workArea();
+    {
+        SizedInInit f(QSize(700, 500));
+        ASSERT_TRUE(f.build());
+        EXPECT_EQ(f.size(), QSize(700, 500));
+        EXPECT_EQ(f.pos(), centredFrame(area, f));
+        f.show();
+        EXPECT_EQ(f.frameGeometry().topLeft(), centredFrame(area, f)) << "centred with its frame";
+    }
+    cform probe("frmSonda");
+    probe.show();
+    const QSize frame = probe.frameGeometry().size() - probe.size(); // what the frame adds
+    const QSize small(400, 300);
+    struct Case {
+        const char* name;
+        QSize designed;
+        Value position; // top,left
+        QRect expected; // the frame once shown; empty: centred
+    };
+    const Case cases[] = {
+        {"larger than the work area", area.size() + QSize(300, 200), Value(""), area},
+        {"taller than the work area", QSize(400, area.height() + 50), Value(""),
+         QRect(area.x() + (area.width() - 400 - frame.width()) / 2, area.y(), 400 + frame.width(),
+               area.height())},
+        {"restored partly below and right of it", small,
+         Value(QString("%1,%2").arg(area.bottom() - 100).arg(area.right() - 100)),
+         QRect(area.bottomRight() + QPoint(1, 1) - QPoint(400, 300) - QPoint(frame.width(), frame.height()),
+               small + frame)},
+        {"restored above and left of it", small, Value("-50,-80"), QRect(area.topLeft(), small + frame)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveProperty("frmTela", "Position", c.position, 2));
+        auto f = makeForm("frmTela", c.designed);
+        ASSERT_TRUE(f->build());
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(f->frameGeometry())) << f->frameGeometry().x() << "," << f->frameGeometry().y();
+        EXPECT_EQ(f->frameGeometry(), c.expected);
+        EXPECT_EQ(f->minimumSize(), c.designed.boundedTo(f->size()));
+    }
+}
+
+TEST_F(BaseForm, WindowWithAParentIsCentredOverIt) {
+    cform owner("frmDono");
+    owner.resize(800, 600);
+    owner.move(100, 50);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    cform dialog("frmFilho", &owner, Qt::Dialog);
+    dialog.RePosOnInit = false;
+    dialog.resize(300, 200);
+    ASSERT_TRUE(dialog.build());
+    dialog.show();
+    EXPECT_EQ(dialog.frameGeometry().center(), owner.frameGeometry().center());
+}
+
 TEST_F(BaseForm, TextBoxParentPrefixesEveryGeometryKey) {
     QWidget owner;
     owner.setObjectName("frmMain");

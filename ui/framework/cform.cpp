@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace ajustor {
 
@@ -109,6 +110,9 @@ bool cform::build() {
     }
     if (!Init())
         return false;
+    // Derived windows may still change their size in Init: the window is
+    // placed once that size is known.
+    placeOnScreen();
     built_ = ok;
     return ok;
 }
@@ -134,9 +138,9 @@ bool cform::Init() {
             return false;
         onResize();
     }
+    restoredPos_.reset();
     if (RePosOnInit && !restorePosition())
         return false;
-    checkMonitor();
     return true;
 }
 
@@ -162,17 +166,8 @@ bool cform::restorePosition() {
     // "top,left"; anything else counts as nothing stored.
     static const QRegularExpression pair(QStringLiteral(R"(^\s*([+-]?\d+)[^,]*,\s*([+-]?\d+))"));
     const auto m = pair.match(position.toText());
-    if (m.hasMatch()) {
-        move(m.captured(2).toInt(), m.captured(1).toInt());
-    } else {
-        QRect area;
-        if (QWidget* p = parentWidget())
-            area = p->window()->geometry();
-        else if (QScreen* s = QGuiApplication::primaryScreen())
-            area = s->availableGeometry();
-        if (area.isValid())
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    if (m.hasMatch())
+        restoredPos_ = QPoint(m.captured(2).toInt(), m.captured(1).toInt());
     if (!(windowState() & Qt::WindowMaximized)) {
         Value maximized{QString()};
         if (!RetrieveProperty(windowKey(), prefix + kMaximized, maximized, Value(PropertyType)))
@@ -185,11 +180,67 @@ bool cform::restorePosition() {
     return true;
 }
 
-void cform::checkMonitor() {
+QMargins cform::frameMarginsNow() const {
+    // Known once the system has made the window (on some systems only once
+    // it is on the screen); none before.
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+void cform::placeOnScreen() {
     if (!isWindow())
         return;
-    if (const auto place = placeOnMonitor(QRect(pos(), size()), systemMonitors()))
+    // Moving a window that is not on the screen yet drops its maximised
+    // state; the normal geometry is placed and the state kept.
+    const Qt::WindowStates state = windowState();
+    placedWith_ = frameMarginsNow();
+    const QSize frameSize = size().grownBy(placedWith_);
+    if (restoredPos_) {
+        move(*restoredPos_);
+    } else {
+        QRect area;
+        if (QWidget* p = parentWidget())
+            area = p->window()->frameGeometry();
+        else if (QScreen* s = QGuiApplication::primaryScreen())
+            area = s->availableGeometry();
+        if (area.isValid())
+            move(area.x() + (area.width() - frameSize.width()) / 2,
+                 area.y() + (area.height() - frameSize.height()) / 2);
+    }
+    if (const auto place = placeOnMonitor(QRect(pos(), frameSize), systemMonitors()))
         move(*place);
+    if (windowState() != state)
+        setWindowState(state);
+    keepOnScreen();
+    placedAt_ = pos();
+    placedSize_ = size();
+}
+
+void cform::placeAgainWithFrame() {
+    // A window placed before its frame was known, and neither moved nor
+    // resized since, is placed again with the frame; any other is only kept
+    // on the screen.
+    if (frameMarginsNow() != placedWith_ && pos() == placedAt_ && size() == placedSize_)
+        placeOnScreen();
+    else
+        keepOnScreen();
+}
+
+void cform::keepOnScreen() {
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QMargins margins = frameMarginsNow();
+    const QRect frame(pos(), size().grownBy(margins));
+    const QRect fitted = fitInto(frame, workAreaFor(frame, systemMonitors()));
+    if (fitted.size() != frame.size()) {
+        // A work area smaller than the designed size: the window shrinks to
+        // it, and its layout shares out the room, so no command is cut off.
+        const QSize client = fitted.size().shrunkBy(margins);
+        setMinimumSize(minimumSize().boundedTo(client));
+        resize(client);
+    }
+    if (fitted.topLeft() != pos())
+        move(fitted.topLeft());
 }
 
 bool cform::initialize() {
@@ -234,11 +285,22 @@ void cform::moveEvent(QMoveEvent* e) {
 bool cform::event(QEvent* e) {
     if (e->type() == QEvent::Close)
         Closing = true;
+    // Where the window manager draws the frame only once the window is on
+    // the screen, its size is first known here. Only kept on the screen then:
+    // a move or resize asked for meanwhile may still be on its way.
+    if (e->type() == QEvent::WindowActivate && !activatedOnce_) {
+        activatedOnce_ = true;
+        keepOnScreen();
+    }
     return QWidget::event(e);
 }
 
 void cform::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        placeAgainWithFrame();
+    }
     if (!refreshedOnShow_) {
         refreshedOnShow_ = true;
         Refresh();

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 namespace ajustor {
 
@@ -53,7 +54,8 @@ public:
     QVariant ModalReturn = false;
 
     /// Load() then, for every framework control on the window, its start-up,
-    /// then Init(). False when any of them failed.
+    /// then Init(), then the window is placed on the screen. False when any
+    /// of them failed.
     bool build();
     bool isBuilt() const { return built_; }
 
@@ -61,8 +63,9 @@ public:
     /// application context. Derived windows extend it and call the base.
     virtual bool Load();
     /// Restores the stored size, position and maximised state (the designed
-    /// size becomes the minimum size) and brings a window that lies on no
-    /// monitor back. False when the property store failed.
+    /// size becomes the minimum size). False when the property store failed.
+    /// build() places the window after Init, once its size is known; the
+    /// first show places it again with its frame.
     virtual bool Init();
     /// Ends initialisation; derived windows extend it and call the base last.
     Q_INVOKABLE virtual bool initialize();
@@ -104,7 +107,17 @@ private:
     void applyEnvironment();
     bool restoreSize();
     bool restorePosition();
-    void checkMonitor();
+    QMargins frameMarginsNow() const;
+    /// Centres the window (over its parent window, else in the primary
+    /// monitor's work area) unless a position was restored, brings it back
+    /// when it lies on no monitor, and keeps it on the screen.
+    void placeOnScreen();
+    /// placeOnScreen() again at the first show, when the frame has become
+    /// known since, for a window still as it was placed.
+    void placeAgainWithFrame();
+    /// Keeps the window's frame inside the work area of its monitor,
+    /// shrinking it (below its minimum size if need be) where it is larger.
+    void keepOnScreen();
     void storeSize();
     void storePosition();
 
@@ -113,6 +126,12 @@ private:
     bool built_ = false;
     bool initializedOnce_ = false;
     bool refreshedOnShow_ = false;
+    bool shownOnce_ = false;
+    bool activatedOnce_ = false;
+    std::optional<QPoint> restoredPos_;
+    QPoint placedAt_;
+    QSize placedSize_;
+    QMargins placedWith_; // the frame margins known when it was placed
 };
 
 /// A local table as a control sees it: its window's own cursors first, then

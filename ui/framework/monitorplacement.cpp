@@ -29,6 +29,37 @@ std::optional<QPoint> placeOnMonitor(const QRect& frame, const QList<Monitor>& m
     return QPoint(left, top < 0 ? 0 : top);
 }
 
+QRect workAreaFor(const QRect& frame, const QList<Monitor>& monitors) {
+    const Monitor* best = nullptr;
+    qint64 bestArea = 0;
+    for (const Monitor& m : monitors) {
+        const QRect common = m.geometry.intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = &m;
+            bestArea = area;
+        }
+    }
+    if (!best && !monitors.isEmpty())
+        best = &monitors.front();
+    return best ? best->workArea : QRect();
+}
+
+QRect fitInto(const QRect& frame, const QRect& workArea) {
+    if (workArea.isEmpty())
+        return frame;
+    QRect out(frame.topLeft(), frame.size().boundedTo(workArea.size()));
+    if (out.right() > workArea.right())
+        out.moveRight(workArea.right());
+    if (out.bottom() > workArea.bottom())
+        out.moveBottom(workArea.bottom());
+    if (out.left() < workArea.left())
+        out.moveLeft(workArea.left());
+    if (out.top() < workArea.top())
+        out.moveTop(workArea.top());
+    return out;
+}
+
 QList<Monitor> systemMonitors() {
     QList<Monitor> list;
     for (QScreen* s : QGuiApplication::screens())
