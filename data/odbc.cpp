@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
 
 namespace ajustor::odbc {
 
@@ -29,21 +32,23 @@ QList<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QList<DiagRecord> out;
     if (handle == SQL_NULL_HANDLE)
         return out;
+    // The wide form: the driver manager narrows messages to Latin-1, not to
+    // UTF-8, so a narrow read loses every accent of a server's message.
     for (SQLSMALLINT i = 1;; ++i) {
-        SQLCHAR state[6] = {};
+        SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, nullptr, 0, &length);
+        SQLSMALLINT length = 0; // in characters
+        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, nullptr, 0, &length);
         if (!succeeded(rc))
             break;
-        QByteArray text(static_cast<qsizetype>(length) + 1, '\0');
-        rc = SQLGetDiagRec(handleType, handle, i, state, &native, reinterpret_cast<SQLCHAR*>(text.data()),
-                           static_cast<SQLSMALLINT>(text.size()), &length);
+        std::vector<SQLWCHAR> text(static_cast<size_t>(length) + 1, 0);
+        rc = SQLGetDiagRecW(handleType, handle, i, state, &native, text.data(),
+                            static_cast<SQLSMALLINT>(text.size()), &length);
         if (!succeeded(rc))
             break;
-        text.truncate(qMin<qsizetype>(length, text.size() - 1));
-        out.append({QString::fromLatin1(reinterpret_cast<const char*>(state), 5), static_cast<int>(native),
-                    QString::fromUtf8(text)});
+        const qsizetype size = qMin<qsizetype>(length, static_cast<qsizetype>(text.size()) - 1);
+        out.append({QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), static_cast<int>(native),
+                    QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), size)});
     }
     return out;
 }
@@ -105,7 +110,6 @@ bool Connection::connect(QStringView connectionString, QList<DiagRecord>& record
         records.append({QStringLiteral("HY090"), 0, QStringLiteral("A cadeia de conexão é longa demais.")});
         return false;
     }
-    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
     // No completed string is asked for: it would be one more copy of the password.
     const SQLRETURN rc =
         call("SQLDriverConnectW",

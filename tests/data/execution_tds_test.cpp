@@ -293,6 +293,8 @@ TEST_F(StatementExecution, ServerAnswersAndTheirOutcome) {
          "\r2147217900 - primeiro\r2147217900 - segundo"},
         {"information is left out", Reply{serverInfo(0, "aviso"), serverError(3, "falha")}, false,
          "\r2147217900 - falha"},
+        {"accented message", Reply{serverError(50000, "A transação não pode começar; ação € ✓")}, false,
+         "\r2147217900 - A transação não pode começar; ação € ✓"},
         {"information only", Reply{serverInfo(5701, "Changed database context.")}, true, {}},
         {"error after a row count", Reply{RowCount{3}, serverError(50000, "depois"), RowCount{1}}, true, {}},
         {"error after a row set",
