@@ -1,5 +1,6 @@
 #include "odbc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +42,16 @@ QList<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
         SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, nullptr, 0, &length);
         if (!succeeded(rc))
             break;
-        std::vector<SQLWCHAR> text(static_cast<size_t>(length) + 1, 0);
+        // The length the driver manager reports may count the driver's narrow
+        // bytes rather than characters: room to spare, and the text ends at
+        // its terminator.
+        std::vector<SQLWCHAR> text(static_cast<size_t>(length) * 2 + 256, 0);
         rc = SQLGetDiagRecW(handleType, handle, i, state, &native, text.data(),
-                            static_cast<SQLSMALLINT>(text.size()), &length);
+                            static_cast<SQLSMALLINT>(qMin<size_t>(text.size() - 1, 32767)), &length);
         if (!succeeded(rc))
             break;
-        const qsizetype size = qMin<qsizetype>(length, static_cast<qsizetype>(text.size()) - 1);
+        const qsizetype size = static_cast<qsizetype>(
+            std::find(text.begin(), text.end() - 1, SQLWCHAR(0)) - text.begin());
         out.append({QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5), static_cast<int>(native),
                     QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), size)});
     }
