@@ -1,5 +1,6 @@
 #include "databasejob.h"
 
+#include "compat/backupscript.h"
 #include "compat/compatibilizationrun.h"
 #include "compat/erpversioncheck.h"
 #include "compat/logexport.h"
@@ -131,6 +132,24 @@ void listCandidates(DataSession& session, DatabaseResult& result) {
 
 void compatibilize(DataSession& session, const JobRequest& request, const QString& batch,
                    DatabaseResult& result) {
+    // Nothing is changed unless what may change is saved first.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<QString> script =
+        buildBackupScript(session, request.entry.database, now.toString(Qt::ISODate));
+    const QString backup =
+        QDir(request.outputDir).filePath(databaseFileName(request.entry, now, QStringLiteral(".sql")));
+    QString error;
+    if (!script || !writeBackupScript(backup, *script, &error)) {
+        result.outcome = outcome::kNoBackup;
+        result.messages.append(
+            script ? QStringLiteral("Não foi possível gravar a cópia de segurança %1: %2; nada foi alterado.")
+                         .arg(backup, error)
+                   : QStringLiteral(
+                         "Não foi possível ler os objetos para a cópia de segurança; nada foi alterado."));
+        return;
+    }
+    result.backupFile = backup;
+
     CompatibilizationRun run(session);
     if (!batch.isEmpty())
         run.setBatch(batch);
@@ -154,9 +173,9 @@ void compatibilize(DataSession& session, const JobRequest& request, const QStrin
     result.outcome = outcomeOf(classifyFailures(rows));
     for (const ProblemRow& r : rows)
         result.failures.append({r.sch_name, r.obj_name, r.msg});
-    const QString path =
-        QDir(request.outputDir).filePath(logFileName(request.entry, QDateTime::currentDateTimeUtc()));
-    QString error;
+    const QString path = QDir(request.outputDir)
+                             .filePath(databaseFileName(request.entry, QDateTime::currentDateTimeUtc(),
+                                                        QStringLiteral(".log")));
     if (writeLogFile(path, log, &error))
         result.logFile = path;
     else
@@ -188,9 +207,9 @@ JobRequest JobRequest::fromJson(const QJsonObject& o) {
     return r;
 }
 
-QString logFileName(const InventoryEntry& entry, const QDateTime& when) {
+QString databaseFileName(const InventoryEntry& entry, const QDateTime& when, const QString& extension) {
     return safePart(entry.server) + QLatin1Char('_') + safePart(entry.database) + QLatin1Char('_') +
-           when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".log");
+           when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + extension;
 }
 
 DatabaseResult runDatabaseJob(const JobRequest& request, const QString& batch) {

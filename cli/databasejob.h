@@ -1,8 +1,8 @@
 #pragma once
 // One database of a fleet run, in a process of its own (the connection
 // manager is one per process): connect, check the ERP version, then either
-// list what a run would touch (check) or compatibilize (run), and write the
-// problem log beside the report.
+// list what a run would touch (check) or write the pre-change backup and
+// compatibilize (run), and write the problem log beside the report.
 
 #include "databaseresult.h"
 #include "inventory.h"
@@ -31,8 +31,8 @@ struct JobRequest {
 /// it to an engine's gaps).
 DatabaseResult runDatabaseJob(const JobRequest& request, const QString& batch = {});
 
-/// The log file name of a database: server and database made safe for a
-/// file name, and the time.
-QString logFileName(const InventoryEntry& entry, const QDateTime& when);
+/// The name of a database's file (its log ".log", its backup ".sql"):
+/// server and database made safe for a file name, and the time.
+QString databaseFileName(const InventoryEntry& entry, const QDateTime& when, const QString& extension);
 
 } // namespace ajustor::cli

@@ -31,6 +31,8 @@ QJsonObject DatabaseResult::toJson() const {
     }
     if (!logFile.isEmpty())
         o[QStringLiteral("log")] = logFile;
+    if (!backupFile.isEmpty())
+        o[QStringLiteral("copia_seguranca")] = backupFile;
     if (resumed)
         o[QStringLiteral("retomado")] = true;
     return o;
@@ -59,6 +61,7 @@ DatabaseResult DatabaseResult::fromJson(const QJsonObject& o) {
              x.value(QStringLiteral("tipo")).toString(), x.value(QStringLiteral("tabela")).toString()});
     }
     r.logFile = o.value(QStringLiteral("log")).toString();
+    r.backupFile = o.value(QStringLiteral("copia_seguranca")).toString();
     r.resumed = o.value(QStringLiteral("retomado")).toBool();
     return r;
 }

@@ -16,6 +16,7 @@ inline constexpr const char* kNameMismatch = "nome_divergente"; ///< a procedure
 inline constexpr const char* kFailures = "falhas";              ///< objects could not be re-created
 inline constexpr const char* kUnreachable = "sem_conexao";      ///< the connection could not be opened
 inline constexpr const char* kInterrupted = "interrompido";     ///< the run ended before its outcome
+inline constexpr const char* kNoBackup = "sem_copia";           ///< the backup could not be written: not run
 } // namespace outcome
 
 struct FailedObject {
@@ -44,6 +45,8 @@ struct DatabaseResult {
     QList<FailedObject> failures;
     QList<Candidate> candidates;
     QString logFile;
+    /// The pre-change backup script.
+    QString backupFile;
     /// Taken over from the report of an earlier run (--resume).
     bool resumed = false;
 

@@ -3,6 +3,7 @@
 // server received, the report, the logs, the exit codes, shares and resume.
 #include "cli/inventory.h"
 #include "cli/runreport.h"
+#include "compat/backupscript.h"
 #include "compat/compatbatch.h"
 #include "compat/compatibilizationrun.h"
 #include "compat/erpversioncheck.h"
@@ -10,6 +11,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/tds/tds_test_server.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -270,6 +272,117 @@ TEST_F(Fleet, ResumeSkipsWhatIsDoneAndRunsTheRest) {
     const auto bad = cli({"run", list, "--resume", dir.filePath("nada.json")});
     EXPECT_EQ(bad.code, cli::exitcode::kUsage);
     EXPECT_TRUE(bad.err.contains("nada.json"));
+}
+
+TEST_F(Fleet, BackupOfWhatTheRunMayTouchComesBeforeTheBatch) {
+    TdsTestServer& s = *store("LOJA_OK").server;
+    s.on(
+        backupsql::kModules,
+        Reply{ResultSet{
+            {{"object_id", "int"},
+             {"sch_name", "sysname"},
+             {"obj_name", "sysname"},
+             {"obj_type", "char(2)"},
+             {"parent_name", "sysname"},
+             {"parent_schema", "sysname"},
+             {"parent_type", "char(2)"},
+             {"is_disabled", "bit"},
+             {"definition", "nvarchar(max)"}},
+            {{11, "dbo", "prc_baixa", "P ", Value(), Value(), Value(), false,
+              "create procedure dbo.prc_baixa as\r\nraiserror 30002 'Não há'"},
+             {12, "dbo", "tr_pe]dido", "TR", "pedido", "dbo", "U ", true,
+              "create trigger dbo.[tr_pe]]dido] on dbo.pedido for insert as\r\nraiserror @errno @errmsg"}}}});
+    s.on(backupsql::kPermissions, Reply{ResultSet{{{"object_id", "int"},
+                                                   {"state", "char(1)"},
+                                                   {"permission_name", "nvarchar(128)"},
+                                                   {"grantee", "sysname"}},
+                                                  {{11, "G", "EXECUTE", "caixa"},
+                                                   {11, "D", "EXECUTE", "visitante"},
+                                                   {99, "G", "EXECUTE", "outro"}}}});
+    s.on(backupsql::kProperties,
+         Reply{ResultSet{{{"object_id", "int"},
+                          {"class", "tinyint"},
+                          {"name", "sysname"},
+                          {"value", "nvarchar(4000)"},
+                          {"param_name", "sysname"}},
+                         {{11, 1, "Descricao", "Baixa d'água"}, {12, 1, "Autor", "loja"}}}});
+    s.on(backupsql::kTriggerOrder,
+         Reply{ResultSet{
+             {{"object_id", "int"}, {"type_desc", "nvarchar(60)"}, {"is_first", "bit"}, {"is_last", "bit"}},
+             {{12, "INSERT", true, false}}}});
+    const QString report = dir.filePath("c/relatorio.json");
+    const auto o = cli({"run", inventory({"LOJA_OK"}), "--saida", dir.filePath("c")}, report);
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    const QStringList sent = s.statements();
+    const qsizetype batchAt = sent.indexOf(compatibilizationBatch());
+    ASSERT_GE(batchAt, 0);
+    for (const char* q :
+         {backupsql::kModules, backupsql::kPermissions, backupsql::kProperties, backupsql::kTriggerOrder})
+        EXPECT_LT(sent.indexOf(QString::fromUtf8(q)), batchAt) << q;
+
+    QFile backup(o.byDatabase["LOJA_OK"].value("copia_seguranca").toString());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << backup.fileName().toStdString();
+    EXPECT_TRUE(backup.fileName().endsWith(".sql"));
+    EXPECT_TRUE(backup.fileName().contains("LOJA_OK"));
+    const QByteArray bytes = backup.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QString script = QString::fromUtf8(bytes.mid(3));
+    const QString expectedProcedure =
+        "-- PROCEDURE [dbo].[prc_baixa]\r\n"
+        "IF OBJECT_ID(N'[dbo].[prc_baixa]') IS NOT NULL DROP PROCEDURE [dbo].[prc_baixa];\r\nGO\r\n"
+        "create procedure dbo.prc_baixa as\r\nraiserror 30002 'Não há'\r\nGO\r\n"
+        "GRANT EXECUTE ON OBJECT::[dbo].[prc_baixa] TO [caixa];\r\n"
+        "DENY EXECUTE ON OBJECT::[dbo].[prc_baixa] TO [visitante];\r\n"
+        "EXEC sys.sp_addextendedproperty @name = N'Descricao', @value = N'Baixa d''água', @level0type = "
+        "N'SCHEMA', "
+        "@level0name = N'dbo', @level1type = N'PROCEDURE', @level1name = N'prc_baixa';\r\nGO\r\n";
+    EXPECT_TRUE(script.contains(expectedProcedure)) << script.toStdString();
+    const QString expectedTrigger =
+        "-- TRIGGER [dbo].[tr_pe]]dido]\r\n"
+        "IF OBJECT_ID(N'[dbo].[tr_pe]]dido]') IS NOT NULL DROP TRIGGER [dbo].[tr_pe]]dido];\r\nGO\r\n"
+        "create trigger dbo.[tr_pe]]dido] on dbo.pedido for insert as\r\nraiserror @errno @errmsg\r\nGO\r\n"
+        "EXEC sys.sp_addextendedproperty @name = N'Autor', @value = N'loja', @level0type = N'SCHEMA', "
+        "@level0name = N'dbo', @level1type = N'TABLE', @level1name = N'pedido', @level2type = N'TRIGGER', "
+        "@level2name = N'tr_pe]dido';\r\n"
+        "EXEC sys.sp_settriggerorder @triggername = N'[dbo].[tr_pe]]dido]', @order = N'First', @stmttype = "
+        "N'INSERT';\r\n"
+        "DISABLE TRIGGER [dbo].[tr_pe]]dido] ON [dbo].[pedido];\r\nGO\r\n";
+    EXPECT_TRUE(script.contains(expectedTrigger)) << script.toStdString();
+    EXPECT_FALSE(script.contains("outro")) << "permissions of objects the run does not touch stay out";
+}
+
+TEST_F(Fleet, NoBackupNoChange) {
+    // The backup's objects cannot be read.
+    Error denied;
+    denied.number = 229;
+    denied.message = "permissão negada em sys.sql_modules";
+    store("LOJA_OK").server->on(backupsql::kModules, Reply{denied});
+    // A folder where the backup file goes: it cannot be written.
+    const QString out = dir.filePath("d");
+    QDir().mkpath(out);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int s = 0; s < 60; ++s) {
+        const QString name = QStringLiteral("127.0.0.1_%1_LOJA_FALHAS_%2.sql")
+                                 .arg(store("LOJA_FALHAS").port)
+                                 .arg(now.addSecs(s).toString("yyyyMMdd-HHmmss"));
+        QDir(out).mkpath(name);
+    }
+    const auto o =
+        cli({"run", inventory({"LOJA_OK", "LOJA_FALHAS"}), "--saida", out}, out + "/relatorio.json");
+    EXPECT_EQ(o.code, cli::exitcode::kSomeFailed) << o.err.toStdString();
+    for (const char* d : {"LOJA_OK", "LOJA_FALHAS"}) {
+        EXPECT_EQ(o.byDatabase[d].value("resultado").toString(), "sem_copia") << d;
+        EXPECT_FALSE(store(d).batchSent()) << d;
+        EXPECT_TRUE(
+            o.byDatabase[d].value("mensagens").toArray().last().toString().endsWith("nada foi alterado."))
+            << d;
+    }
+    EXPECT_TRUE(o.byDatabase["LOJA_OK"]
+                    .value("mensagens")
+                    .toArray()
+                    .first()
+                    .toString()
+                    .contains("permissão negada em sys.sql_modules"));
 }
 
 TEST_F(Fleet, UsageAndPasswordErrorsStopBeforeAnyDatabase) {

@@ -66,7 +66,10 @@ protected:
 };
 
 TEST_F(CliOnSqlServer, DoneThenNameMismatchBesideAnUnreachableDatabase) {
-    exec("create procedure dbo.p_bom as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
+    const QString original = "create procedure dbo.p_bom as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1";
+    exec(original);
+    exec("create role caixa");
+    exec("grant execute on dbo.p_bom to caixa");
     const QString before = idNamed("p_bom");
     // The program's connection is closed while the worker runs.
     window->Data()->CloseConnection();
@@ -79,6 +82,17 @@ TEST_F(CliOnSqlServer, DoneThenNameMismatchBesideAnUnreachableDatabase) {
     window->Data()->SQLDatabase = database;
     ASSERT_TRUE(window->Data()->OpenConnection());
     EXPECT_NE(idNamed("p_bom"), before) << "the run re-created the selected procedure";
+
+    // The pre-change backup, run batch by batch, brings the old text back.
+    QFile backup(done.byDatabase[database].value("copia_seguranca").toString());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << "the pre-change backup";
+    const QString script = QString::fromUtf8(backup.readAll().mid(3));
+    for (const QString& batch : script.split("\r\nGO\r\n"))
+        if (!batch.trimmed().isEmpty())
+            exec(batch);
+    EXPECT_EQ(definitionNamed("p_bom"), original);
+    const QString restored = idNamed("p_bom");
+    EXPECT_NE(restored, "<none>");
     EXPECT_FALSE(tableExists("dbo.CompProcErrSql2012"));
     exec("create procedure dbo.p_velho as\r\n/* RAISERROR 30002 @errmsg */\r\nselect 1");
     exec("exec sp_rename 'dbo.p_velho', 'p_novo', 'OBJECT'");
