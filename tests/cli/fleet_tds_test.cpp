@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -383,6 +385,55 @@ TEST_F(Fleet, NoBackupNoChange) {
                     .first()
                     .toString()
                     .contains("permissão negada em sys.sql_modules"));
+}
+
+TEST_F(Fleet, KilledInTheMiddleLeavesWholeFilesOnly) {
+    // The first database is done; the second is under way when the run is killed.
+    Reply slow{RowCount{1}};
+    slow.delayMs = 5000;
+    store("LOJA_FALHAS").server->on(compatibilizationBatch(), slow);
+    const QString out = dir.filePath("k");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kPasswordVariable, "s3nha");
+    p.setProcessEnvironment(env);
+    p.start(AJUSTOR_CLI_PROGRAM,
+            {"run", inventory({"LOJA_OK", "LOJA_FALHAS"}), "--jobs", "1", "--saida", out});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!store("LOJA_FALHAS").batchSent() && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_TRUE(store("LOJA_FALHAS").batchSent());
+    p.kill();
+    p.waitForFinished();
+
+    QFile report(out + "/relatorio.json");
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QJsonDocument doc = QJsonDocument::fromJson(report.readAll());
+    ASSERT_TRUE(doc.isObject()) << "the report is whole";
+    const QJsonArray done = doc.object().value("bancos").toArray();
+    ASSERT_EQ(done.size(), 1) << "what had ended";
+    EXPECT_EQ(done[0].toObject().value("banco").toString(), "LOJA_OK");
+    EXPECT_FALSE(doc.object().contains("fim"));
+    for (const QFileInfo& f : QDir(out).entryInfoList(QDir::Files)) {
+        const bool known = f.fileName() == "relatorio.json" || f.fileName() == "relatorio.csv" ||
+                           f.fileName().endsWith(".sql");
+        EXPECT_TRUE(known) << "left behind: " << f.fileName().toStdString();
+        if (f.fileName().endsWith(".sql")) {
+            QFile backup(f.filePath());
+            ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(backup.readAll().startsWith("\xEF\xBB\xBF-- Cópia de segurança"));
+        }
+    }
+    // The second run, resumed, finishes the fleet.
+    store("LOJA_FALHAS").server->clearRules();
+    const auto resumed = cli({"run", inventory({"LOJA_OK", "LOJA_FALHAS"}), "--resume",
+                              out + "/relatorio.json", "--saida", dir.filePath("k2")},
+                             dir.filePath("k2/relatorio.json"));
+    EXPECT_EQ(resumed.code, 0) << resumed.err.toStdString();
+    EXPECT_TRUE(resumed.byDatabase["LOJA_OK"].value("retomado").toBool());
+    EXPECT_EQ(resumed.byDatabase["LOJA_FALHAS"].value("resultado").toString(), "concluido");
 }
 
 TEST_F(Fleet, UsageAndPasswordErrorsStopBeforeAnyDatabase) {
