@@ -44,7 +44,10 @@ class MessageCapture {
 public:
     explicit MessageCapture(QStringList& messages) : messages_(messages) {
         previousPresenter_ = setMsgBoxPresenter([this](const MsgBoxRequest& r) {
-            messages_.append(r.message);
+            // One line break convention in the report.
+            messages_.append(QString(r.message)
+                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                 .replace(QLatin1Char('\r'), QLatin1Char('\n')));
             return (r.dialogType & 0xF) == 4 ? IDNO : IDOK;
         });
         previousTerminator_ = setTerminator([this](int) { lost = true; });

@@ -93,10 +93,15 @@ int FleetRunner::run(QString* error) {
         for (const auto& r : running)
             current.append(plan_.entries[r->index].server + QLatin1Char('/') +
                            plan_.entries[r->index].database);
-        const QString line = QStringLiteral("\r\033[K[%1/%2] %3 — %4 decorridos")
-                                 .arg(done + static_cast<qsizetype>(running.size() > 0 ? 1 : 0))
-                                 .arg(total)
-                                 .arg(current.join(QStringLiteral(", ")), clock(elapsed.elapsed()));
+        const QString line = running.empty()
+                                 ? QStringLiteral("\r\033[K[%1/%2] fim — %3 decorridos")
+                                       .arg(done)
+                                       .arg(total)
+                                       .arg(clock(elapsed.elapsed()))
+                                 : QStringLiteral("\r\033[K[%1/%2] %3 — %4 decorridos")
+                                       .arg(std::min<qsizetype>(done + 1, total))
+                                       .arg(total)
+                                       .arg(current.join(QStringLiteral(", ")), clock(elapsed.elapsed()));
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     };
@@ -148,6 +153,8 @@ int FleetRunner::run(QString* error) {
             request.mode = plan_.mode;
             request.entry = plan_.entries[index];
             request.password = plan_.passwords.value(index);
+            if (index < plan_.passwords.size())
+                wipe(plan_.passwords[index]);
             request.outputDir = plan_.outputDir;
             QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
             wipe(request.password);
