@@ -357,7 +357,7 @@ TEST_F(Fleet, NoBackupNoChange) {
     // The backup's objects cannot be read.
     Error denied;
     denied.number = 229;
-    denied.message = "permissão negada em sys.sql_modules";
+    denied.message = "The SELECT permission was denied on sys.sql_modules";
     store("LOJA_OK").server->on(backupsql::kModules, Reply{denied});
     // A folder where the backup file goes: it cannot be written.
     const QString out = dir.filePath("d");
@@ -384,7 +384,8 @@ TEST_F(Fleet, NoBackupNoChange) {
                     .toArray()
                     .first()
                     .toString()
-                    .contains("permissão negada em sys.sql_modules"));
+                    .contains("The SELECT permission was denied on sys.sql_modules"))
+        << QJsonDocument(o.byDatabase["LOJA_OK"]).toJson().toStdString();
 }
 
 TEST_F(Fleet, KilledInTheMiddleLeavesWholeFilesOnly) {
