@@ -1,9 +1,10 @@
 #pragma once
 // The compatibilize command without its window: the confirmation, the
-// progress steps, the batch, the reading of the failure table into the
-// problem list and the log, and the final messages.
+// progress steps and the final messages around one compatibilization run
+// (compatibilizationrun.h), which sends the batch and reads the failure table
+// into the problem list and the log.
 
-#include "problemlog.h"
+#include "compatibilizationrun.h"
 
 #include <QString>
 #include <functional>
@@ -11,28 +12,7 @@
 
 namespace ajustor {
 
-class Cursor;
 class DataSession;
-
-/// The problem list's cursor name and its columns.
-inline constexpr const char* kProblemCursor = "curErrosScript";
-/// Creates (or re-creates, empty) curErrosScript in the session.
-Cursor* createProblemCursor(DataSession& session);
-
-/// The statements the command sends, as constants the tests compare with.
-namespace compatsql {
-/// Whether the failure table exists (one row when it does).
-inline constexpr const char* kFailureTableExists =
-    "SELECT * FROM SYS.TABLES WHERE OBJECT_ID = OBJECT_ID('dbo.CompProcErrSql2012')";
-/// The failure table; its GROUP BY removes repeated rows and ORDER BY sorts by name.
-inline constexpr const char* kFailureRows =
-    "select Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg from dbo.CompProcErrSql2012 Erros "
-    "group by Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
-} // namespace compatsql
-
-/// Removes leading and trailing blanks (spaces only; line breaks and tabs of
-/// a definition are part of it).
-QString trimBlanks(const QString& text);
 
 class Compatibilizer {
 public:
@@ -42,7 +22,7 @@ public:
 
     /// The statement CompatibilizarDatabase sends: the compatibilization batch
     /// unless replaced (the real-engine tests adapt it to an engine's gaps).
-    void setBatch(const QString& batch) { batch_ = batch; }
+    void setBatch(const QString& batch) { run_.setBatch(batch); }
 
     /// Sends the batch; false after statement execution showed its failure.
     bool CompatibilizarDatabase();
@@ -51,18 +31,15 @@ public:
 
     /// Reads the open cursor curErrosSQL into curErrosScript and the log.
     /// Exposed for the benchmark; run() uses it.
-    void loadFailureRows();
+    void loadFailureRows() { run_.loadFailureRows(logerros_); }
 
 private:
-    /// Steps 5.3 to 5.5; nullopt when a query failed (the command ends
-    /// silently), otherwise whether the run succeeded.
-    std::optional<bool> readOutcome();
     void refresh();
 
     DataSession& session_;
     QString& logerros_;
     std::function<void()> refresh_;
-    QString batch_;
+    CompatibilizationRun run_;
 };
 
 } // namespace ajustor

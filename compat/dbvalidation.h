@@ -2,21 +2,14 @@
 // Validation of the chosen database: a store database (no ERP version table)
 // is accepted; an ERP database must be at version 01.16 (1601) or later.
 
+#include "erpversioncheck.h"
+
 #include <QString>
 #include <functional>
 
 namespace ajustor {
 
 class DataSession;
-
-namespace validationsql {
-inline constexpr const char* kVersionTable = "SELECT * FROM SYS.TABLES WHERE NAME = 'VTPROCESSOSP'";
-inline constexpr const char* kVersion =
-    "SELECT TOP 1 ID, DATA, SP, STATUS, VERSAO FROM DBO.VTPROCESSOSP WHERE STATUS = 1 ORDER BY DATA DESC";
-} // namespace validationsql
-
-/// The lowest ERP version accepted.
-inline constexpr int kMinimumErpVersion = 1601;
 
 /// Runs on the open connection, with its cursors in session. showVersion
 /// receives the trimmed SP text whenever a version row was read (the window

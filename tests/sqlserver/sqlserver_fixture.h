@@ -65,10 +65,11 @@ protected:
     std::unique_ptr<ActiveSessionScope> scope;
     QString database;
 
-private:
-    bool connectTo(const QString& name);
     /// The program's batch, adapted where the engine lacks what it calls.
     QString batch();
+
+private:
+    bool connectTo(const QString& name);
     int major_ = 0;
     bool babelfish_ = false;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// One database of a fleet run, in a process of its own (the connection
+// manager is one per process): connect, check the ERP version, then either
+// list what a run would touch (check) or write the pre-change backup and
+// compatibilize (run), and write the problem log beside the report.
+
+#include "databaseresult.h"
+#include "inventory.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace ajustor::cli {
+
+enum class Mode { Run, Check };
+
+struct JobRequest {
+    Mode mode = Mode::Run;
+    InventoryEntry entry;
+    QString password;
+    /// Where the problem log goes.
+    QString outputDir;
+
+    /// What the parent sends the worker on its standard input.
+    QJsonObject toJson() const;
+    static JobRequest fromJson(const QJsonObject& o);
+};
+
+/// Runs the job on this process's connection manager. batch, when not
+/// empty, replaces the compatibilization batch (the real-engine tests adapt
+/// it to an engine's gaps).
+DatabaseResult runDatabaseJob(const JobRequest& request, const QString& batch = {});
+
+/// The name of a database's file (its log ".log", its backup ".sql"):
+/// server and database made safe for a file name, and the time.
+QString databaseFileName(const InventoryEntry& entry, const QDateTime& when, const QString& extension);
+
+} // namespace ajustor::cli

@@ -1,0 +1,57 @@
+#pragma once
+// What became of one database of a fleet run, as the report keeps it.
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ajustor::cli {
+
+/// Outcomes, as the report writes them.
+namespace outcome {
+inline constexpr const char* kDone = "concluido";               ///< compatibilized (run) or checked (check)
+inline constexpr const char* kRefused = "recusado_versao";      ///< the ERP version gate refused it
+inline constexpr const char* kNameMismatch = "nome_divergente"; ///< a procedure's text names another
+inline constexpr const char* kFailures = "falhas";              ///< objects could not be re-created
+inline constexpr const char* kUnreachable = "sem_conexao";      ///< the connection could not be opened
+inline constexpr const char* kInterrupted = "interrompido";     ///< the run ended before its outcome
+inline constexpr const char* kNoBackup = "sem_copia";           ///< the backup could not be written: not run
+} // namespace outcome
+
+struct FailedObject {
+    QString schema;
+    QString object;
+    QString message; ///< the server's message, as the failure table holds it
+};
+
+/// A module the run would select (check).
+struct Candidate {
+    QString schema;
+    QString object;
+    QString type;  ///< "TR", "P", "FN"
+    QString table; ///< a trigger's table
+};
+
+struct DatabaseResult {
+    QString server;
+    QString database;
+    QString outcome;
+    /// The messages the run met (statement errors, the connection's text).
+    QStringList messages;
+    QString erpVersion;
+    QString startedAt; ///< ISO 8601, UTC
+    qint64 elapsedMs = 0;
+    QList<FailedObject> failures;
+    QList<Candidate> candidates;
+    QString logFile;
+    /// The pre-change backup script.
+    QString backupFile;
+    /// Taken over from the report of an earlier run (--resume).
+    bool resumed = false;
+
+    QJsonObject toJson() const;
+    static DatabaseResult fromJson(const QJsonObject& o);
+};
+
+} // namespace ajustor::cli
