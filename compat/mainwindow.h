@@ -20,6 +20,12 @@ class QTableView;
 
 namespace ajustor {
 
+/// The two captions of the detail link.
+namespace mainwindowtext {
+inline const QString kSaibaMais = QStringLiteral("Saiba mais");
+inline const QString kOcultar = QStringLiteral("Ocultar informações");
+} // namespace mainwindowtext
+
 class ProblemListModel;
 class hyperlinklabel;
 
