@@ -117,6 +117,26 @@ TEST(ProfileFiles, ValuesReadBackUnchanged) {
     }
 }
 
+TEST(ProfileFiles, LeadingByteOrderMarkOfANameOrValueIsKept) {
+    // Found by fuzzing: a key "\t\uFEFF!\\" was written and never found again.
+    const QString bom = QString(QChar(0xFEFF));
+    const std::pair<QString, QString> entries[] = {
+        {"\t" + bom + "!\\", ""},
+        {"K", bom + "valor"},
+        {"K", " " + bom + " "},
+    };
+    for (const auto& [key, value] : entries) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("w.bin");
+        for (const QString& section : {QString("Init"), bom + "Init"}) {
+            ASSERT_TRUE(writeProfileString(section, key, value, path)) << key.toStdString();
+            QString out;
+            ASSERT_TRUE(readProfileString(section, key, "absent", out, path));
+            EXPECT_EQ(out, value) << key.toStdString();
+        }
+    }
+}
+
 // What the file could not give back is refused, and the file stays readable.
 TEST(ProfileFiles, EntriesThatCannotReadBackAreRefused) {
     QTemporaryDir dir;
