@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12 packages) and builds Ajustor into build/.
+# --no-build: install only (the sanitizer and fuzz scripts build elsewhere);
+# --fuzz: also what the fuzz targets need, and no build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fuzz=0
+build=1
+for arg in "$@"; do
+  case $arg in
+    --fuzz) fuzz=1 build=0 ;;
+    --no-build) build=0 ;;
+    *) echo "usage: $0 [--no-build] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(
   cmake g++ make pkg-config            # toolchain
@@ -11,6 +22,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev            # tests
   fonts-dejavu-core                    # a font for offscreen rendering
 )
+((fuzz)) && PACKAGES+=(clang libclang-rt-14-dev) # libFuzzer and clang's sanitizer runtimes
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -32,6 +44,8 @@ if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
   printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/ajustor-freetds.ini
   $SUDO odbcinst -i -d -f /tmp/ajustor-freetds.ini
 fi
+
+((build)) || exit 0
 
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 cmake -S . -B build -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${CI:+-DAJUSTOR_WERROR=ON} >/dev/null
