@@ -1,5 +1,7 @@
 #include "inidocument.h"
 
+#include <QStringDecoder>
+
 namespace ajustor::platform {
 
 namespace {
@@ -12,6 +14,14 @@ QByteArray stripEol(const QByteArray& line) {
 }
 
 // "[name]" -> name, trimmed; nullopt for any other line.
+// A name or value as written. QString::fromUtf8 would drop a leading U+FEFF
+// as if it were the mark at the start of a file; a name or value that
+// starts with one would then never be found or read back.
+QString text(const QByteArray& bytes) {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 std::optional<QString> sectionName(const QByteArray& line) {
     const QByteArray t = stripEol(line).trimmed();
     if (t.size() < 2 || t.front() != '[')
@@ -19,7 +29,7 @@ std::optional<QString> sectionName(const QByteArray& line) {
     const qsizetype close = t.indexOf(']');
     if (close < 0)
         return std::nullopt;
-    return QString::fromUtf8(t.mid(1, close - 1)).trimmed();
+    return text(t.mid(1, close - 1)).trimmed();
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -63,7 +73,7 @@ int IniDocument::findKey(int sectionLine, const QString& key) const {
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0 || line.trimmed().startsWith(';'))
             continue;
-        if (sameName(QString::fromUtf8(line.left(eq)).trimmed(), wanted))
+        if (sameName(text(line.left(eq)).trimmed(), wanted))
             return i;
     }
     return -1;
@@ -87,7 +97,7 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     QByteArray v = line.mid(line.indexOf('=') + 1).trimmed();
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
-    return QString::fromUtf8(v);
+    return text(v);
 }
 
 void IniDocument::setValue(const QString& section, const QString& key, const QString& value) {

@@ -32,6 +32,15 @@ bool isStorableEntry(const QString& key, const QString& value, QString* error) {
     return true;
 }
 
+bool isStorableSection(const QString& section, QString* error) {
+    // A section line ends at its first "]"; a NUL makes the whole file
+    // unreadable; a line break would start another line.
+    if (section.contains('\n') || section.contains('\r') || section.contains(']') ||
+        section.contains(QChar(0)) || !section.isValidUtf16())
+        return refuse(error, QStringLiteral("initialization-file section that cannot be read back"));
+    return true;
+}
+
 QString storedProfileValue(const QString& value) {
     // The reader trims the value and drops one pair of enclosing quotes;
     // quotes around such a value keep it whole.

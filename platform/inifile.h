@@ -20,6 +20,9 @@ bool readProfileString(const QString& section, const QString& key, const QString
 /// value longer than the system's reader takes (1 MiB).
 bool isStorableEntry(const QString& key, const QString& value, QString* error = nullptr);
 
+/// False (with `error`) for a section name the format cannot give back: a
+/// line break, a NUL, "]" or a lone surrogate in it.
+bool isStorableSection(const QString& section, QString* error = nullptr);
 /// The text that writeProfileString puts after "=" so that the reader gives
 /// the value back unchanged: the value in quotes when it has blanks at an
 /// edge or is itself enclosed in quotes (the reader would take those away),
@@ -28,8 +31,8 @@ QString storedProfileValue(const QString& value);
 
 /// Writes a key, creating the file when needed; the file is replaced
 /// atomically. The value reads back unchanged (storedProfileValue). False
-/// (with `error`) when the file cannot be read, parsed or written, or for an
-/// entry that isStorableEntry refuses.
+/// (with `error`) when the file cannot be read, parsed or written, or for a
+/// section or an entry that isStorableSection or isStorableEntry refuses.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error = nullptr);
 

@@ -38,7 +38,7 @@ bool readProfileString(const QString& section, const QString& key, const QString
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error) {
-    if (!isStorableEntry(key, value, error))
+    if (!isStorableSection(section, error) || !isStorableEntry(key, value, error))
         return false;
     auto doc = loadDocument(filePath, error);
     if (!doc)

@@ -54,7 +54,7 @@ bool readProfileString(const QString& section, const QString& key, const QString
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error) {
-    if (!isStorableEntry(key, value, error))
+    if (!isStorableSection(section, error) || !isStorableEntry(key, value, error))
         return false;
     if (!WritePrivateProfileStringW(wide(section).c_str(), wide(key).c_str(),
                                     wide(storedProfileValue(value)).c_str(), wide(filePath).c_str())) {

@@ -40,7 +40,9 @@ QStringList parseBrowserResponse(const QByteArray& datagram) {
             else if (parts[i].compare(QLatin1String("InstanceName"), Qt::CaseInsensitive) == 0)
                 instance = parts[i + 1].trimmed();
         }
-        if (server.isEmpty())
+        // Neither part of a name holds a backslash: the one between them
+        // is what separates them.
+        if (server.isEmpty() || server.contains('\\') || instance.contains('\\'))
             continue;
         if (instance.isEmpty() || instance.compare(QLatin1String("MSSQLSERVER"), Qt::CaseInsensitive) == 0)
             names.append(server);

@@ -63,6 +63,7 @@ bool isPermittedBrowserTarget(const QHostAddress& address);
 /// The request datagram (CLNT_BCAST_EX).
 QByteArray browserRequest();
 /// The server names of one answer datagram (SVR_RESP); empty when malformed.
+/// A record whose server or instance name holds a backslash is left out.
 /// The default instance (MSSQLSERVER) is named by its host alone.
 QStringList parseBrowserResponse(const QByteArray& datagram);
 

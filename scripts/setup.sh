@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12 packages) and builds Ajustor into build/.
+# --no-build: install only (the sanitizer and fuzz scripts build elsewhere);
+# --fuzz: also what the fuzz targets need, and no build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+fuzz=0
+build=1
+for arg in "$@"; do
+  case $arg in
+    --fuzz) fuzz=1 build=0 ;;
+    --no-build) build=0 ;;
+    *) echo "usage: $0 [--no-build] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(
   cmake g++ make pkg-config            # toolchain
@@ -13,6 +24,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev            # tests
   fonts-dejavu-core                    # a font for offscreen rendering
 )
+((fuzz)) && PACKAGES+=(clang libclang-rt-14-dev) # libFuzzer and clang's sanitizer runtimes
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -34,6 +46,8 @@ if ! odbcinst -q -d 2>/dev/null | grep -qx '\[FreeTDS\]'; then
   printf '[FreeTDS]\nDescription=FreeTDS ODBC driver\nDriver=%s\n' "$lib" > /tmp/ajustor-freetds.ini
   $SUDO odbcinst -i -d -f /tmp/ajustor-freetds.ini
 fi
+
+((build)) || exit 0
 
 # A build folder that came along with a copied checkout was configured for
 # the old source folder, and CMake refuses to use it: start it afresh.

@@ -45,7 +45,7 @@ done
 while read -r file; do
   file=${file#./}
   [ -n "$(owner "$file")" ] || { echo "$file is in no folder of the README's layer table"; bad=1; }
-done < <(find . \( -path ./tests -o -path ./bench -o -path './build*' -o -path './.*' \) -prune -o \
+done < <(find . \( -path ./tests -o -path ./bench -o -path ./fuzz -o -path './build*' -o -path './.*' \) -prune -o \
            -type f \( -name '*.cpp' -o -name '*.h' \) -print)
 
 [ "$bad" -eq 0 ] && echo "layers: ${#layer[@]} folders, no include points up or sideways"

@@ -27,6 +27,12 @@ TEST(ServerBrowser, ParsesAnswers) {
         {"size beyond the datagram", QByteArray("\x05\xff\x00ServerName;A;;", 16), {}},
         {"too short", QByteArray("\x05\x01", 2), {}},
         {"no server name", r("InstanceName;X;;"), {}},
+        // Found by fuzzing: a backslash in either part made a name that
+        // names no server ("LOJA01\\MSSQLSERVE\\").
+        {"backslash in the instance",
+         r("ServerName;LOJA01;InstanceName;MSSQLSERVE\\;tcp;1433;;ServerName;LOJA02;InstanceName;A;;"),
+         {"LOJA02\\A"}},
+        {"backslash in the server", r("ServerName;LOJA\\01;InstanceName;A;;"), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::parseBrowserResponse(c.datagram), c.names) << c.what;

@@ -58,6 +58,44 @@ TEST(RichTextContent, SpecialCharactersSurviveEveryOperation) {
     }
 }
 
+TEST(RichTextContent, ControlCharactersAreDroppedSoTheDocumentReadsBackAsItShows) {
+    // Found by fuzzing: a NUL in an appended line stayed in the text but not
+    // in the RTF, so the document read back as another text.
+    const QString texts[] = {
+        QString::fromUtf16(u"a\0b", 3),
+        QStringLiteral("a\x01\x1f\x7f b"),
+        QStringLiteral("{\\rtf1 a\\'00b\\'0ac\\u1?d}"),
+    };
+    for (const QString& t : texts) {
+        for (int operation = 0; operation < 4; ++operation) {
+            RichTextContent c;
+            switch (operation) {
+            case 0:
+                c.appendline(t);
+                break;
+            case 1:
+                c.append(t);
+                break;
+            case 2:
+                c.setPlainText(t);
+                break;
+            case 3:
+                c.setRtf(t);
+                break;
+            }
+            for (const QChar ch : c.plainText())
+                EXPECT_TRUE(ch.unicode() >= 0x20 || ch == CR || ch == u'\t')
+                    << operation << " " << t.toStdString();
+            RichTextContent back;
+            back.setRtf(c.rtf());
+            EXPECT_EQ(back.plainText(), c.plainText()) << operation << " " << t.toStdString();
+        }
+    }
+    RichTextContent line;
+    line.appendline(QString::fromUtf16(u"a\0b", 3));
+    EXPECT_EQ(line.plainText(), QString("ab") + CR);
+}
+
 TEST(RichTextContent, AppendWritesBreaksAndTabsAppendlineDoesNot) {
     EXPECT_EQ(RichTextContent::escape(QString("a{b}") + CR + "c\td\\", false),
               QString("a\\{b\\}") + CR + "c\td\\\\");

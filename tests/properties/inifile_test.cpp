@@ -117,6 +117,26 @@ TEST(ProfileFiles, ValuesReadBackUnchanged) {
     }
 }
 
+TEST(ProfileFiles, LeadingByteOrderMarkOfANameOrValueIsKept) {
+    // Found by fuzzing: a key "\t\uFEFF!\\" was written and never found again.
+    const QString bom = QString(QChar(0xFEFF));
+    const std::pair<QString, QString> entries[] = {
+        {"\t" + bom + "!\\", ""},
+        {"K", bom + "valor"},
+        {"K", " " + bom + " "},
+    };
+    for (const auto& [key, value] : entries) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("w.bin");
+        for (const QString& section : {QString("Init"), bom + "Init"}) {
+            ASSERT_TRUE(writeProfileString(section, key, value, path)) << key.toStdString();
+            QString out;
+            ASSERT_TRUE(readProfileString(section, key, "absent", out, path));
+            EXPECT_EQ(out, value) << key.toStdString();
+        }
+    }
+}
+
 // What the file could not give back is refused, and the file stays readable.
 TEST(ProfileFiles, EntriesThatCannotReadBackAreRefused) {
     QTemporaryDir dir;
@@ -140,4 +160,32 @@ TEST(ProfileFiles, EntriesThatCannotReadBackAreRefused) {
         EXPECT_EQ(out, "1");
     }
     EXPECT_TRUE(writeProfileString("Init", "K", QString((1 << 20) - 2, 'x'), path));
+}
+
+TEST(ProfileFiles, SectionsThatCannotReadBackAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.bin");
+    ASSERT_TRUE(writeProfileString("Init", "A", "1", path));
+    const QString refused[] = {
+        QString::fromUtf16(u"Sec\0\0ao", 7), // found by fuzzing: the file then did not read at all
+        "Se\nc",
+        "Se\rc",
+        "Se]c",
+        "Sec]",
+        QString(QChar(0xDC00)),
+    };
+    for (const QString& section : refused) {
+        QString error;
+        EXPECT_FALSE(writeProfileString(section, "K", "v", path, &error)) << section.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        QString out;
+        ASSERT_TRUE(readProfileString("Init", "A", "", out, path));
+        EXPECT_EQ(out, "1");
+    }
+    for (const QString section : {" Seção ", "[x", "a[b", ""}) {
+        ASSERT_TRUE(writeProfileString(section, "K", section, path)) << section.toStdString();
+        QString out;
+        ASSERT_TRUE(readProfileString(section, "K", "absent", out, path));
+        EXPECT_EQ(out, section);
+    }
 }

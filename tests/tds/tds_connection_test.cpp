@@ -140,6 +140,27 @@ TEST(TdsConnection, ScriptedDrops) {
     }
 }
 
+TEST(TdsConnection, DropAtAChosenRequestClosesThatConnectionOnly) {
+    TdsTestServer server;
+    ASSERT_TRUE(server.start());
+    // The first login counts as request 1: the connection never opens.
+    server.dropAtRequest(1);
+    OdbcProbe refused;
+    EXPECT_FALSE(refused.connect(server.connectionString()));
+
+    OdbcProbe db;
+    ASSERT_TRUE(db.connect(server.connectionString()));
+    server.dropAtRequest(2);
+    EXPECT_EQ(db.exec("select 1"), SQL_NO_DATA);
+    EXPECT_EQ(db.exec("select 2"), SQL_ERROR);
+    EXPECT_TRUE(isLostConnection(db.stmtDiags())) << states(db.stmtDiags()).toStdString();
+    EXPECT_EQ(server.statements().last(), "select 2") << "the dropped request is recorded";
+
+    db.disconnect();
+    ASSERT_TRUE(db.connect(server.connectionString()));
+    EXPECT_EQ(db.exec("select 3"), SQL_NO_DATA) << "one request only is dropped";
+}
+
 TEST(TdsConnection, DownServerRefusesUntilUp) {
     TdsTestServer server;
     ASSERT_TRUE(server.start());

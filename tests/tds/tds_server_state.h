@@ -16,7 +16,9 @@ public:
     /// The reply of the newest rule that matches (a one-shot rule is used
     /// up); nullopt when none does.
     std::optional<Reply> replyFor(const Request& request);
-    void record(const Request& request);
+    /// Records a request; true when it is the one dropAtRequest chose, whose
+    /// connection then closes instead of answering.
+    bool record(const Request& request);
 
     struct LoginCheck {
         bool accepted = true;
@@ -32,6 +34,8 @@ public:
     std::optional<std::pair<QString, QString>> credentials;
     QStringList databases;
     QList<Request> log;
+    int dropCountdown = 0; ///< requests to go until the first chosen one; 0: none
+    int dropCount = 0;     ///< how many requests from there on are dropped
     std::function<void(const Request&)> observer;
 };
 

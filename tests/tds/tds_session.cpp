@@ -288,7 +288,8 @@ bool Session::handleLogin(const QByteArray& body) {
     req.kind = Request::Kind::Login;
     req.connection = id_;
     req.login = info;
-    state_.record(req);
+    if (state_.record(req))
+        return false;
 
     ServerState::LoginCheck check = state_.checkLogin(info, password);
     if (untrusted) {
@@ -499,7 +500,8 @@ bool Session::handleTransaction(const QByteArray& body) {
         req.text = QStringLiteral("TRANSACTION REQUEST %1").arg(type);
         break;
     }
-    state_.record(req);
+    if (state_.record(req))
+        return false;
     if (auto scripted = state_.replyFor(req))
         return sendReply(*scripted, req);
 
@@ -537,7 +539,8 @@ bool Session::handleAttention() {
 }
 
 bool Session::answer(Request& req) {
-    state_.record(req);
+    if (state_.record(req))
+        return false;
     if (auto scripted = state_.replyFor(req))
         return sendReply(*scripted, req);
 

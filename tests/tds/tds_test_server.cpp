@@ -97,16 +97,25 @@ std::optional<Reply> ServerState::replyFor(const Request& request) {
     return std::nullopt;
 }
 
-void ServerState::record(const Request& request) {
+bool ServerState::record(const Request& request) {
     std::function<void(const Request&)> obs;
+    bool drop = false;
     {
         std::lock_guard lock(mutex);
         log.append(request);
         obs = observer;
+        const bool answerable =
+            request.kind != Request::Kind::Attention && request.kind != Request::Kind::Malformed;
+        if (answerable && dropCountdown > 0 && --dropCountdown == 0) {
+            drop = true;
+            if (--dropCount > 0)
+                dropCountdown = 1;
+        }
     }
     recorded.notify_all();
     if (obs)
         obs(request);
+    return drop;
 }
 
 ServerState::LoginCheck ServerState::checkLogin(const LoginInfo& login, const QString& password) const {
@@ -399,6 +408,12 @@ QStringList TdsTestServer::statements() const {
 
 bool TdsTestServer::attentionSeen() const {
     return !requests(Request::Kind::Attention).isEmpty();
+}
+
+void TdsTestServer::dropAtRequest(int n, int count) {
+    std::lock_guard lock(d->state.mutex);
+    d->state.dropCountdown = count > 0 ? std::max(n, 0) : 0;
+    d->state.dropCount = count;
 }
 
 void TdsTestServer::clearRequests() {

@@ -262,6 +262,11 @@ public:
     bool isDown() const;
     /// Closes every open connection at once (the port keeps listening).
     void dropAllConnections();
+    /// The n-th request from now on and the count-1 after it (1-based;
+    /// logins, batches, RPCs and transaction requests count, on any
+    /// connection) are recorded and not answered: their connection closes
+    /// instead. 0 chooses none.
+    void dropAtRequest(int n, int count = 1);
     int openConnections() const;
 
     QList<Request> requests() const;

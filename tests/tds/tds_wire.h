@@ -91,6 +91,9 @@ private:
 class Reader {
 public:
     Reader(const QByteArray& data, qsizetype pos = 0) : p_(data.constData()), n_(data.size()), pos_(pos) {}
+    /// The reader keeps a pointer into the bytes: a temporary would be gone
+    /// before the first read.
+    Reader(QByteArray&&, qsizetype = 0) = delete;
     bool ok() const { return ok_; }
     bool atEnd() const { return pos_ >= n_; }
     qsizetype pos() const { return pos_; }

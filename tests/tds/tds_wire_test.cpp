@@ -48,7 +48,8 @@ TEST(TdsWire, RefusesLengthsTheTypeCannotHave) {
         "68020200ff",                             // bitn of 2
     };
     for (const char* hex : cases) {
-        wire::Reader r(QByteArray::fromHex(hex));
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        wire::Reader r(bytes);
         SqlType type;
         QString text;
         Value value;

@@ -26,6 +26,12 @@ int hexValue(QChar c) {
     return -1;
 }
 
+// What the document can hold: the RTF it writes has no form for the other
+// control characters, so they are dropped as they come in.
+bool isKept(QChar c) {
+    return c.unicode() >= 0x20 || c == CR || c == u'\t';
+}
+
 } // namespace
 
 QString RichTextContent::escape(const QString& text, bool breaksAndTabs) {
@@ -82,7 +88,7 @@ void RichTextContent::setRtf(const QString& rtf) {
             --ucSkip;
             return;
         }
-        if (!skip.back())
+        if (!skip.back() && isKept(c))
             text += c;
     };
     for (qsizetype i = 0; i < n; ++i) {
@@ -161,7 +167,7 @@ void RichTextContent::setPlainText(const QString& text) {
             if (c == CR && i + 1 < text.size() && text[i + 1] == LF)
                 ++i;
             t += CR;
-        } else {
+        } else if (isKept(c)) {
             t += c;
         }
     }

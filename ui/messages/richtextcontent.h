@@ -21,7 +21,9 @@ public:
     /// returns, the last paragraph mark included.
     QString plainText() const { return text_; }
     /// Replaces the whole document with a plain text (CR, LF and CR LF all
-    /// start a new paragraph).
+    /// start a new paragraph). Control characters other than line breaks
+    /// and tabs are dropped here and by every other operation: RTF has no
+    /// form for them.
     void setPlainText(const QString& text);
     bool isEmpty() const { return text_.isEmpty(); }
 
