@@ -87,6 +87,7 @@ if [ -x "$build/bin/ajustor-cli" ]; then
   programs="ajustor ajustor-cli"
   check "ajustor-cli is installed" test -x "$lib/ajustor-cli"
   check "usr/bin/ajustor-cli links to it" test "$(readlink "$root/usr/bin/ajustor-cli")" = ../lib/ajustor/ajustor-cli
+  check "the installed ajustor-cli answers --help" sh -c "'$root/usr/bin/ajustor-cli' --help | grep -q 'ajustor-cli'"
 fi
 # Only the programs and their pictures: no test, benchmark or build tool.
 expected=$(printf '%s\n' $programs Icos | sort)
@@ -112,6 +113,9 @@ metainfos=("$root"/usr/share/metainfo/*.metainfo.xml)
 metainfo=${metainfos[0]}
 id=$(basename "$metainfo" .metainfo.xml)
 check "the AppStream file is named after its id" grep -q "<id>$id</id>" "$metainfo"
+for p in $programs; do
+  check "the AppStream file provides $p" grep -q "<binary>$p</binary>" "$metainfo"
+done
 check "the AppStream file launches the desktop entry" grep -q ">$(basename "$desktop")</launchable>" "$metainfo"
 if command -v appstreamcli >/dev/null; then
   check "appstreamcli validate" appstreamcli validate --no-net --explain "$metainfo"
