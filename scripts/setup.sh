@@ -23,6 +23,8 @@ PACKAGES=(
   libsqlite3-dev                       # the store's upgrade catalogue
   libgtest-dev libgmock-dev            # tests
   fonts-dejavu-core                    # a font for offscreen rendering
+  dpkg-dev file                        # the Debian package (cpack: dpkg-shlibdeps)
+  appstream desktop-file-utils         # the package test validates its metadata
 )
 ((fuzz)) && PACKAGES+=(clang libclang-rt-14-dev) # libFuzzer and clang's sanitizer runtimes
 

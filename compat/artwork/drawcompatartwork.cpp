@@ -67,6 +67,15 @@ const QColor kOrange(232, 120, 23);
 const QColor kGreen(46, 139, 87);
 const QColor kRed(190, 40, 40);
 
+// The program's icon: a database drum with a check mark, drawn on a 32 × 32
+// grid and scaled to the size asked for.
+void programIcon(QPainter& p, const QSizeF& s) {
+    p.scale(s.width() / 32.0, s.height() / 32.0);
+    drum(p, QRectF(5, 3, 22, 26), kBlue, kBlue.lighter(150));
+    p.setPen(QPen(kOrange, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(10, 18), QPointF(15, 24), QPointF(25, 11)}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,11 +187,11 @@ int main(int argc, char** argv) {
         p.drawRect(QRectF(50, 376, 140, 13));
     });
 
-    ok &= save(dir, "vantrel.ico", {32, 32}, "ICO", [](QPainter& p, const QSizeF&) {
-        drum(p, QRectF(5, 3, 22, 26), kBlue, kBlue.lighter(150));
-        p.setPen(QPen(kOrange, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(10, 18), QPointF(15, 24), QPointF(25, 11)}));
-    });
+    ok &= save(dir, "vantrel.ico", {32, 32}, "ICO", programIcon);
+    // The same picture as the application icon of the desktop, in the sizes
+    // the icon theme asks for.
+    for (const int size : {48, 128, 256})
+        ok &= save(dir, QStringLiteral("ajustor-%1.png").arg(size), {size, size}, "PNG", programIcon);
 
     return ok ? 0 : 1;
 }
