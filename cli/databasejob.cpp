@@ -1,9 +1,11 @@
 #include "databasejob.h"
 
 #include "compat/backupscript.h"
+#include "compat/compatbatch.h"
 #include "compat/compatibilizationrun.h"
 #include "compat/erpversioncheck.h"
 #include "compat/logexport.h"
+#include "compat/residualreader.h"
 #include "core/appcontext.h"
 #include "core/cursor.h"
 #include "core/msgbox.h"
@@ -133,6 +135,18 @@ void listCandidates(DataSession& session, DatabaseResult& result) {
     result.outcome = outcome::kDone;
 }
 
+// What the modules still hold that SQL Server 2012 and later refuse. A
+// failed read leaves the outcome as it is; its message is the run's.
+void listResiduals(DataSession& session, DatabaseResult& result) {
+    const auto modules =
+        readModuleTexts(session, QStringLiteral("Falha ao ler os objetos do banco de dados"));
+    if (!modules)
+        return;
+    for (const ResidualFinding& f : ResidualScanner(compatibilizationBatch()).scan(*modules))
+        result.residuals.append(
+            {f.schema, f.name, f.line, residualTitle(f.construct), f.matched, residualAdvice(f.construct)});
+}
+
 void compatibilize(DataSession& session, const JobRequest& request, const QString& batch,
                    DatabaseResult& result) {
     // Nothing is changed unless what may change is saved first.
@@ -245,6 +259,9 @@ DatabaseResult runDatabaseJob(const JobRequest& request, const QString& batch) {
                     listCandidates(session, result);
                 else
                     compatibilize(session, request, batch, result);
+                if (!capture.lost && result.outcome != outcome::kInterrupted &&
+                    result.outcome != outcome::kNoBackup)
+                    listResiduals(session, result);
             }
             if (capture.lost)
                 result.outcome = outcome::kUnreachable;

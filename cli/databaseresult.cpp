@@ -29,6 +29,17 @@ QJsonObject DatabaseResult::toJson() const {
                                  {QStringLiteral("tabela"), x.table}});
         o[QStringLiteral("objetos_selecionados")] = c;
     }
+    if (!residuals.isEmpty()) {
+        QJsonArray c;
+        for (const Residual& x : residuals)
+            c.append(QJsonObject{{QStringLiteral("esquema"), x.schema},
+                                 {QStringLiteral("objeto"), x.object},
+                                 {QStringLiteral("linha"), x.line},
+                                 {QStringLiteral("construcao"), x.construct},
+                                 {QStringLiteral("trecho"), x.matched},
+                                 {QStringLiteral("orientacao"), x.advice}});
+        o[QStringLiteral("pendencias")] = c;
+    }
     if (!logFile.isEmpty())
         o[QStringLiteral("log")] = logFile;
     if (!backupFile.isEmpty())
@@ -59,6 +70,13 @@ DatabaseResult DatabaseResult::fromJson(const QJsonObject& o) {
         r.candidates.append(
             {x.value(QStringLiteral("esquema")).toString(), x.value(QStringLiteral("objeto")).toString(),
              x.value(QStringLiteral("tipo")).toString(), x.value(QStringLiteral("tabela")).toString()});
+    }
+    for (const QJsonValue& v : o.value(QStringLiteral("pendencias")).toArray()) {
+        const QJsonObject x = v.toObject();
+        r.residuals.append(
+            {x.value(QStringLiteral("esquema")).toString(), x.value(QStringLiteral("objeto")).toString(),
+             x.value(QStringLiteral("linha")).toInt(), x.value(QStringLiteral("construcao")).toString(),
+             x.value(QStringLiteral("trecho")).toString(), x.value(QStringLiteral("orientacao")).toString()});
     }
     r.logFile = o.value(QStringLiteral("log")).toString();
     r.backupFile = o.value(QStringLiteral("copia_seguranca")).toString();

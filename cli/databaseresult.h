@@ -33,6 +33,16 @@ struct Candidate {
     QString table; ///< a trigger's table
 };
 
+/// A construct the batch leaves that SQL Server 2012 and later refuse.
+struct Residual {
+    QString schema;
+    QString object;
+    int line = 0;
+    QString construct; ///< its short name
+    QString matched;   ///< the text found
+    QString advice;    ///< what to do
+};
+
 struct DatabaseResult {
     QString server;
     QString database;
@@ -44,6 +54,8 @@ struct DatabaseResult {
     qint64 elapsedMs = 0;
     QList<FailedObject> failures;
     QList<Candidate> candidates;
+    /// After a run and in check: what the modules still hold (residual scan).
+    QList<Residual> residuals;
     QString logFile;
     /// The pre-change backup script.
     QString backupFile;

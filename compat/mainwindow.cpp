@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "compatbatch.h"
 #include "compatibilizer.h"
 #include "core/cursor.h"
 #include "core/globalnames.h"
@@ -11,6 +12,8 @@
 #include "loginvalues.h"
 #include "platform/systeminfo.h"
 #include "problemlistmodel.h"
+#include "residualreader.h"
+#include "residualwindow.h"
 #include "ui/framework/cbuttonimage.h"
 #include "ui/framework/hyperlinklabel.h"
 
@@ -136,6 +139,7 @@ bool MainWindow::Init() {
     }
 
     lblSaibaMais_->changeforecolor(QStringLiteral("26, 79, 156"));
+    lblPendencias_->changeforecolor(QStringLiteral("26, 79, 156"));
     resize(918, 672);
     RefreshList();
     return true;
@@ -270,6 +274,20 @@ void MainWindow::ExportarLog() {
         box.finalText = true;
         MsgBox(box);
     }
+}
+
+void MainWindow::Pendencias() {
+    const auto modules =
+        readModuleTexts(dataSession(), QStringLiteral("Falha ao ler os objetos do banco de dados"));
+    if (!modules)
+        return;
+    auto* report = new ResidualWindow(ResidualScanner(compatibilizationBatch()).scan(*modules), this);
+    if (!report->build()) {
+        delete report;
+        return;
+    }
+    report->initialize();
+    report->show();
 }
 
 void MainWindow::SaibaMais() {

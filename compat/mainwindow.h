@@ -70,6 +70,8 @@ public:
     bool Compatibilizar();
     void ExportarLog();
     void SaibaMais();
+    /// Reads the database's modules and opens the residual report's window.
+    void Pendencias();
     void Sair();
 
     /// Test hook for the export's file chooser: the next choice answers with
@@ -109,6 +111,7 @@ private:
     QPlainTextEdit* edtConteudo_ = nullptr;
     QPlainTextEdit* edtDescricao_ = nullptr;
     hyperlinklabel* lblSaibaMais_ = nullptr;
+    hyperlinklabel* lblPendencias_ = nullptr;
     QLabel* imgDetalhe_ = nullptr;
 };
 

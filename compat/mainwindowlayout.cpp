@@ -173,6 +173,12 @@ void MainWindow::buildControls() {
     lblSaibaMais_->on.Click = [this] { SaibaMais(); };
     footer->addSpacing(12);
     footer->addWidget(lblSaibaMais_);
+    lblPendencias_ = new hyperlinklabel(this, QStringLiteral("lblPendencias"));
+    lblPendencias_->setAccessKey(QLatin1Char('P'));
+    lblPendencias_->setCaption(QStringLiteral("Pendências"));
+    lblPendencias_->on.Click = [this] { Pendencias(); };
+    footer->addSpacing(12);
+    footer->addWidget(lblPendencias_);
     footer->addStretch();
     cbuttonimage* exit = button(QStringLiteral("cmdSair"), QStringLiteral("Sair"), QStringLiteral("exit.png"),
                                 110, QLatin1Char('S'));

@@ -8,6 +8,7 @@
 #include "compat/compatibilizationrun.h"
 #include "compat/erpversioncheck.h"
 #include "compat/logexport.h"
+#include "compat/residualscan.h"
 #include "tests/support/qt_printers.h"
 #include "tests/tds/tds_test_server.h"
 
@@ -219,8 +220,23 @@ TEST_F(Fleet, CheckChangesNothingAndListsWhatARunWouldSelect) {
                                                  {"obj_type", "char(2)"},
                                                  {"parent_name", "sysname"}},
                                                 {{"dbo", "prc_a", "P "}, {"dbo", "tr_b", "TR", "pedido"}}}});
+    store("LOJA_OK").server->on(kResidualModulesQuery, Reply{ResultSet{{{"sch_name", "sysname"},
+                                                                        {"obj_name", "sysname"},
+                                                                        {"obj_type", "varchar(2)"},
+                                                                        {"definition", "nvarchar(max)"}},
+                                                                       {{"dbo", "prc_a", "P",
+                                                                         "create procedure prc_a as\r\n"
+                                                                         "-- raiserror 1 'comentário'\r\n"
+                                                                         "raiserror 30001 @texto"}}}});
     const QString report = dir.filePath("v/relatorio.json");
     const auto o = cli({"check", inventory({"LOJA_OK", "ERP_ANTIGO"}), "--saida", dir.filePath("v")}, report);
+    const QJsonArray residual = o.byDatabase["LOJA_OK"].value("pendencias").toArray();
+    ASSERT_EQ(residual.size(), 1);
+    EXPECT_EQ(residual[0].toObject().value("objeto").toString(), "prc_a");
+    EXPECT_EQ(residual[0].toObject().value("linha").toInt(), 3);
+    EXPECT_EQ(residual[0].toObject().value("trecho").toString(), "raiserror 30001 @texto");
+    EXPECT_TRUE(residual[0].toObject().value("orientacao").toString().startsWith("Reescreva"));
+    EXPECT_FALSE(o.byDatabase["ERP_ANTIGO"].contains("pendencias")) << "a refused database is not read";
     EXPECT_EQ(o.code, cli::exitcode::kSomeFailed) << o.err.toStdString();
     EXPECT_EQ(o.report.value("comando").toString(), "check");
     const QJsonArray selected = o.byDatabase["LOJA_OK"].value("objetos_selecionados").toArray();

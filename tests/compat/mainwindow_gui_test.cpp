@@ -5,6 +5,8 @@
 
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
+#include "compat/residualscan.h"
+#include "compat/residualwindow.h"
 #include "core/cursor.h"
 #include "tests/support/grab.h"
 #include "tests/support/qt_printers.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -352,6 +355,68 @@ TEST_F(MainWindowGui, EveryCommandByMouseAndByKeyboard) {
     }
 }
 
+TEST_F(MainWindowGui, PendenciasListsWhatTheBatchLeavesWithWhatToDo) {
+    server.on(QString::fromLatin1(kResidualModulesQuery),
+              Reply{ResultSet{{{"sch_name", "sysname"},
+                               {"obj_name", "sysname"},
+                               {"obj_type", "varchar(2)"},
+                               {"definition", "nvarchar(max)"}},
+                              {Row{"dbo", "prc_junta", "P",
+                                   "create procedure prc_junta as\r\nselect * from a, b\r\nwhere a.k *= b.k"},
+                               Row{"vendas", "tr_pedido", "TR",
+                                   "create trigger tr_pedido on vendas.pedido for insert as\r\n-- "
+                                   "fastfirstrow\r\nexec sp_dboption 'loja', 'x', 'true'"}}}});
+    const auto open = [this](const std::function<void()>& how) -> ResidualWindow* {
+        server.clearRequests();
+        how();
+        EXPECT_EQ(sent().count(QString::fromLatin1(kResidualModulesQuery)), 1)
+            << sent().join('\n').toStdString();
+        auto* report = window->findChild<ResidualWindow*>();
+        EXPECT_NE(report, nullptr);
+        if (report) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(report));
+        }
+        return report;
+    };
+    ResidualWindow* report = open([this] { click(control<QLabel>("lblPendencias")); });
+    ASSERT_NE(report, nullptr);
+    auto* list = report->findChild<QListWidget*>("lstPendencias");
+    auto* advice = report->findChild<QPlainTextEdit*>("edtOrientacao");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(advice, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "dbo.prc_junta, linha 3: *=");
+    EXPECT_EQ(list->item(1)->text(), "vendas.tr_pedido, linha 3: sp_dboption");
+    EXPECT_TRUE(advice->toPlainText().contains("LEFT OUTER JOIN"));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_TRUE(advice->toPlainText().contains("ALTER DATABASE"));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_TRUE(advice->toPlainText().contains("LEFT OUTER JOIN"));
+    report->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<ResidualWindow*>(), nullptr);
+
+    report = open([this] {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    });
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->findChild<QListWidget*>("lstPendencias")->count(), 2);
+}
+
+TEST_F(MainWindowGui, PendenciasAfterAFailedReadOpensNothing) {
+    tds::Error e;
+    e.number = 229;
+    e.message = "A permissão SELECT foi negada";
+    server.on(QString::fromLatin1(kResidualModulesQuery), Reply{e});
+    click(control<QLabel>("lblPendencias"));
+    EXPECT_EQ(window->findChild<ResidualWindow*>(), nullptr);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().last().contains("Falha ao ler os objetos do banco de dados"));
+}
+
 TEST_F(MainWindowGui, SairEndsTheProgramAndClosesTheConnection) {
     ASSERT_TRUE(window->Data()->Connection.isOpen());
     press("cmdSair");
@@ -402,8 +467,8 @@ TEST_F(MainWindowScreen, FitsTheScreenAndEveryCommandIsReachable) {
     const auto everything = [&] {
         QCoreApplication::processEvents(); // the layout follows a changed caption
         EXPECT_TRUE(area.contains(window->frameGeometry()));
-        for (const char* name : {"cmdCompatibilizar", "cmdExportar", "cmdSair", "lblSaibaMais", "grdErros",
-                                 "edtConteudo", "edtDescricao"})
+        for (const char* name : {"cmdCompatibilizar", "cmdExportar", "cmdSair", "lblSaibaMais",
+                                 "lblPendencias", "grdErros", "edtConteudo", "edtDescricao"})
             reachable(name);
         for (const char* name : {"grdErros", "edtConteudo", "edtDescricao"})
             EXPECT_GE(window->findChild<QWidget*>(name)->height(), 60) << name;
