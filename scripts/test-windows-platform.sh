@@ -38,6 +38,17 @@ build=$cache/build
 cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
   -DAJUSTOR_PLATFORM_ONLY=ON -DAJUSTOR_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 4
+# The Qt adapters above it (platform/*_win.cpp) cannot be built without Qt for
+# Windows; the cross compiler checks them against this machine's Qt headers.
+qt=/usr/include/x86_64-linux-gnu/qt6
+if [ -d "$qt/QtCore" ]; then
+  for f in "$src"/platform/*_win.cpp; do
+    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wshadow -Werror -Wno-attributes -DUNICODE \
+      -I"$src" -I"$qt" -I"$qt/QtCore" -I"$qt/QtNetwork" "$f"
+  done
+  echo "Qt adapters checked by the cross compiler: $(cd "$src" && echo platform/*_win.cpp)"
+fi
+
 status=0
 log=$build/windows-tests.log
 ctest --test-dir "$build" -V >"$log" 2>&1 || status=$?
