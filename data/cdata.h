@@ -43,7 +43,7 @@ public:
     QString SQLPassword; ///< protected form only (SetSQLPassword)
     bool SQLTrustedConnection = false;
     /// The ODBC driver by name ("FreeTDS" here; the Microsoft driver elsewhere).
-    QString SQLDriver = QStringLiteral("FreeTDS");
+    QString SQLDriver = QStringLiteral(AJUSTOR_ODBC_DRIVER);
 
     // Settings of the back-office connection.
     QString BackofficeSQLServer;

@@ -12,7 +12,7 @@ namespace ajustor {
 
 /// What a connection string carries, apart from the credentials.
 struct ConnectionSettings {
-    QString driver = QStringLiteral("FreeTDS");
+    QString driver = QStringLiteral(AJUSTOR_ODBC_DRIVER);
     QString server;      ///< "host", "host\instance" or "host,port"
     QString database;    ///< empty: the login's default database
     QString application; ///< the name the server shows for the client program

@@ -23,6 +23,8 @@
 // not follow the format are ignored; a values file larger than 1 MiB is not
 // read (the key then holds no values).
 
+#include "platform/native/registryroot.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,8 +32,6 @@
 #include <optional>
 
 namespace ajustor::platform {
-
-enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 
 /// An open key; closing happens when the handle is destroyed.
 class RegistryKey {

@@ -32,6 +32,8 @@ public:
 
 /// The installed implementation (the platform's own unless a test set one).
 SystemInfo& systemInfo();
+/// The platform's own.
+SystemInfo& platformSystemInfo();
 /// Installs an implementation (nullptr restores the platform's own); the
 /// caller keeps ownership.
 void setSystemInfo(SystemInfo* info);

@@ -10,8 +10,6 @@
 
 namespace ajustor::platform {
 
-SystemInfo::~SystemInfo() = default;
-
 namespace {
 
 QString trailing(QString s)
@@ -64,18 +62,12 @@ public:
     }
 };
 
-PosixSystemInfo& native()
+} // namespace
+
+SystemInfo& platformSystemInfo()
 {
     static PosixSystemInfo info;
     return info;
 }
-
-SystemInfo* installed = nullptr;
-
-} // namespace
-
-SystemInfo& systemInfo() { return installed ? *installed : native(); }
-
-void setSystemInfo(SystemInfo* info) { installed = info; }
 
 } // namespace ajustor::platform

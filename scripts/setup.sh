@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian 12 packages) and builds Ajustor into build/.
 # --no-build: install only (the sanitizer and fuzz scripts build elsewhere);
-# --fuzz: also what the fuzz targets need, and no build.
+# --fuzz: also what the fuzz targets need, and no build;
+# --windows-tests (the test command): also the cross compiler, Wine and
+# GoogleTest's source for scripts/test-windows-platform.sh; the program
+# itself never needs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz=0
 build=1
+windows=0
 for arg in "$@"; do
   case $arg in
     --fuzz) fuzz=1 build=0 ;;
     --no-build) build=0 ;;
-    *) echo "usage: $0 [--no-build] [--fuzz]" >&2; exit 2 ;;
+    --windows-tests) windows=1 ;;
+    *) echo "usage: $0 [--no-build] [--fuzz] [--windows-tests]" >&2; exit 2 ;;
   esac
 done
 
@@ -27,6 +32,7 @@ PACKAGES=(
   appstream desktop-file-utils         # the package test validates its metadata
 )
 ((fuzz)) && PACKAGES+=(clang libclang-rt-14-dev) # libFuzzer and clang's sanitizer runtimes
+((windows)) && PACKAGES+=(g++-mingw-w64-x86-64 wine64 googletest) # the Windows platform layer under Wine
 
 missing=()
 for p in "${PACKAGES[@]}"; do

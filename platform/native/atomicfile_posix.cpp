@@ -1,75 +1,86 @@
 #include "atomicfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ajustor::platform {
+namespace ajustor::platform::native {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The system's reason is what a user can act on; the step only names the call.
-bool fail(QString* error, const char* /*step*/, int code) {
+bool fail(std::string* error, const char* /*step*/, int code) {
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(code));
+        *error = std::strerror(code);
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         p += n;
-        left -= n;
+        left -= static_cast<size_t>(n);
     }
     return true;
 }
 
 // The folder's entry for the renamed file reaches the disk only when the
 // folder itself is flushed.
-void syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
 }
 
+// The file a write replaces: the target of a symbolic link, else the path.
+fs::path targetOf(const std::string& path) {
+    std::error_code ec;
+    fs::path file = fs::absolute(path, ec);
+    if (fs::is_symlink(fs::symlink_status(file, ec))) {
+        const fs::path link = fs::read_symlink(file, ec);
+        if (!ec)
+            file = link.is_absolute() ? link : file.parent_path() / link;
+    }
+    return file.lexically_normal();
+}
+
 } // namespace
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    const QByteArray file = QFile::encodeName(target);
-    const QByteArray temp = QFile::encodeName(atomicTemporaryPath(target));
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    const fs::path target = targetOf(path);
+    const std::string file = target.string();
+    const std::string temp = atomicTemporaryPath(file);
+    const std::string folder = target.parent_path().string();
 
     // A sibling left by a killed write is ours: start afresh, and never
     // write through whatever might have been put in its place.
-    if (::unlink(temp.constData()) != 0 && errno != ENOENT)
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
         return fail(error, "remove", errno);
     mode_t mode = 0666;
     struct stat existing;
-    const bool replacing = ::stat(file.constData(), &existing) == 0;
+    const bool replacing = ::stat(file.c_str(), &existing) == 0;
     if (replacing)
         mode = existing.st_mode & 07777;
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return fail(error, "open", errno);
     const auto abandon = [&](const char* step) {
         const int code = errno;
         ::close(fd);
-        ::unlink(temp.constData());
+        ::unlink(temp.c_str());
         return fail(error, step, code);
     };
     if (!writeAll(fd, bytes))
@@ -80,12 +91,12 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString
         return abandon("fsync");
     if (::close(fd) != 0) {
         const int code = errno;
-        ::unlink(temp.constData());
+        ::unlink(temp.c_str());
         return fail(error, "close", code);
     }
-    if (::rename(temp.constData(), file.constData()) != 0) {
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
         const int code = errno;
-        ::unlink(temp.constData());
+        ::unlink(temp.c_str());
         return fail(error, "rename", code);
     }
     // The new content is in place now; a file system that cannot flush a
@@ -94,4 +105,4 @@ bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString
     return true;
 }
 
-} // namespace ajustor::platform
+} // namespace ajustor::platform::native

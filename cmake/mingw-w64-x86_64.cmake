@@ -1,0 +1,17 @@
+# Cross build for 64-bit Windows with Debian's g++-mingw-w64-x86-64; the
+# tests run under wine64 when it is installed.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# One executable without the compiler's run-time DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+find_program(AJUSTOR_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(AJUSTOR_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${AJUSTOR_WINE64})
+endif()

@@ -1,0 +1,84 @@
+#include "platform/native/winprofile.h"
+
+#include "windows_test_support.h"
+
+namespace ajustor::platform::native::test {
+namespace {
+
+std::string read(const std::string& file, const std::string& section, const std::string& key) {
+    std::string value, error;
+    EXPECT_TRUE(readProfileString(section, key, "<default>", value, file, &error)) << error;
+    return value;
+}
+
+// A file as our own writer keeps it on other systems (comments, blank lines,
+// quotes around values with blanks at an edge), read by the system.
+TEST(ProfileWin, SystemReadsTheStoresFormat) {
+    ScratchFolder dir;
+    const std::string file = dir.file("Ajustor.ini");
+    writeBytes(file, "; settings\r\n"
+                     "[Geral]\r\n"
+                     "Servidor=LOJA01\\SQLEXPRESS\r\n"
+                     "\r\n"
+                     "Margem=\"  two blanks  \"\r\n"
+                     "Aspas=\"\"quoted\"\"\r\n"
+                     "Vazio=\r\n"
+                     "  Espacos  =  trimmed  \r\n"
+                     "[Outra]\r\n"
+                     "Servidor=other\r\n");
+    const struct {
+        const char* section;
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"Geral", "Servidor", "LOJA01\\SQLEXPRESS"},
+        {"GERAL", "servidor", "LOJA01\\SQLEXPRESS"}, // any letter case
+        {"Geral", "Margem", "  two blanks  "},       // one pair of quotes taken away
+        {"Geral", "Aspas", "\"quoted\""},
+        {"Geral", "Vazio", ""},
+        {"Geral", "Espacos", "trimmed"},
+        {"Outra", "Servidor", "other"},
+        {"Geral", "Ausente", "<default>"},
+        {"Ausente", "Servidor", "<default>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(file, c.section, c.key), c.value) << c.section << "." << c.key;
+    EXPECT_EQ(read(dir.file("missing.ini"), "Geral", "Servidor"), "<default>");
+}
+
+TEST(ProfileWin, SystemWritesTheStoresFormat) {
+    ScratchFolder dir;
+    const std::string file = dir.file("Ajustor.ini");
+    writeBytes(file, "; settings\r\n[Geral]\r\nServidor=old\r\nOutro=kept\r\n\r\n[Outra]\r\nA=1\r\n");
+    std::string error;
+    ASSERT_TRUE(writeProfileString("geral", "SERVIDOR", "new", file, &error)) << error;
+    ASSERT_TRUE(writeProfileString("Geral", "Novo", "\"  edge  \"", file, &error)) << error;
+    ASSERT_TRUE(writeProfileString("Nova", "B", "2", file, &error)) << error;
+    const std::string bytes = readBytes(file);
+    // Replaced in place, added at the end of its section, a new section at
+    // the end; the comment and the other section survive.
+    EXPECT_EQ(bytes.find("; settings\r\n[Geral]\r\n"), 0u) << bytes;
+    EXPECT_NE(bytes.find("Outro=kept\r\n"), std::string::npos) << bytes;
+    EXPECT_LT(bytes.find("ervidor=new"), bytes.find("Outro=kept")) << bytes;
+    EXPECT_LT(bytes.find("Novo=\"  edge  \""), bytes.find("[Outra]")) << bytes;
+    EXPECT_LT(bytes.find("[Outra]\r\nA=1"), bytes.find("[Nova]\r\nB=2")) << bytes;
+    EXPECT_EQ(read(file, "Geral", "Novo"), "  edge  ");
+
+    // A new file in a folder that exists; none in one that does not.
+    ASSERT_TRUE(
+        writeProfileString("Geral", "Texto", "Configura\xC3\xA7\xC3\xA3o", dir.file("new.ini"), &error));
+    EXPECT_EQ(read(dir.file("new.ini"), "Geral", "Texto"), "Configura\xC3\xA7\xC3\xA3o");
+    EXPECT_FALSE(writeProfileString("Geral", "A", "1", dir.file("missing\\x.ini"), &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ProfileWin, LongValuesReadWhole) {
+    ScratchFolder dir;
+    const std::string file = dir.file("long.ini");
+    const std::string value(5000, 'v'); // beyond the first buffer
+    ASSERT_TRUE(writeProfileString("Geral", "Longo", value, file));
+    EXPECT_EQ(read(file, "Geral", "Longo"), value);
+}
+
+} // namespace
+} // namespace ajustor::platform::native::test
