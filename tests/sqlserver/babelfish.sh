@@ -91,10 +91,10 @@ install_packages() {
 
 # Copies SOURCE (a directory, or a bare git directory with @REF) into DEST.
 extract() {
-  local spec=$1 default_ref=$2 dest=$3 path ref
-  path=${spec%@*}
+  local given=$1 default_ref=$2 dest=$3 path ref
+  path=${given%@*}
   ref=$default_ref
-  [ "$path" != "$spec" ] && ref=${spec##*@}
+  [ "$path" != "$given" ] && ref=${given##*@}
   [ -d "$path" ] || die "no such source: $path"
   rm -rf "$dest"
   mkdir -p "$dest"
@@ -105,7 +105,7 @@ extract() {
     git --git-dir="$path" archive "$ref" | tar -x -C "$dest"
     echo "$path@$(git --git-dir="$path" rev-parse "$ref^{commit}")" >"$dest.origin"
   else
-    [ "$path" = "$spec" ] || die "$path is not a bare git directory: @$ref is not allowed"
+    [ "$path" = "$given" ] || die "$path is not a bare git directory: @$ref is not allowed"
     echo "Copying $path"
     tar -C "$path" --exclude=.git -c . | tar -x -C "$dest"
     echo "$path" >"$dest.origin"
