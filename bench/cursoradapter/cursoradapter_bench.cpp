@@ -5,6 +5,7 @@
 //     bare loop of one prepared UPDATE executed per row on one handle.
 //  3. The same save in batches of 100 rows against one row per statement,
 //     with the server answering each request after 1 ms.
+#include "bench/support/scripted_connection.h"
 #include "core/appcontext.h"
 #include "core/msgbox.h"
 #include "data/ccursoradapter.h"
@@ -25,14 +26,6 @@
 using namespace ajustor;
 
 namespace {
-
-class BenchContext : public AppContext {
-public:
-    cdata* Data() const override { return data; }
-    cwindowsnew* windowsnew() const override { return nullptr; }
-    QWidget* mainWidget() const override { return nullptr; }
-    cdata* data = nullptr;
-};
 
 constexpr int kQueryRows = 100000;
 constexpr int kSaveRows = 10000;
@@ -145,15 +138,8 @@ int main(int argc, char** argv) {
     server.addRule(tds::Rule::regex(
         "^SELECT ID, V", tds::Reply{tds::ResultSet{{{"id", "int"}, {"v", "varchar(20)"}}, narrow}}));
 
-    BenchContext ctx;
-    ctx.stringBuffer = StringBuffer::create();
-    setAjustor(&ctx);
-    cdata manager;
-    ctx.data = &manager;
-    manager.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
-    manager.SQLDatabase = QStringLiteral("db");
-    manager.SQLUserName = QStringLiteral("u");
-    manager.SetSQLPassword(QStringLiteral("p"));
+    bench::ScriptedConnection connection(server.port());
+    cdata& manager = connection.data;
     if (!manager.OpenConnection())
         return 1;
 
@@ -252,7 +238,5 @@ int main(int argc, char** argv) {
     std::printf("  one row per statement    : %.3f s, %d requests\n", slowRows, slowRowTrips);
     std::printf("  batches of %d rows      : %.3f s, %d requests\n", kBatch, slowBatch, batchTrips);
     std::printf("  speed-up of batches      : %.1fx (target >= 3)\n", slowRows / slowBatch);
-    manager.CloseConnection();
-    setAjustor(nullptr);
     return 0;
 }

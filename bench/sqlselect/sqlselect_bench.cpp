@@ -3,12 +3,13 @@
 // the same run. The server answers from memory, so the client is what is
 // measured. Prints rows/s for both paths, their ratio, and the heap the
 // cursor holds against the raw size of the data.
-#include "data/cdata.h"
-#include "data/odbc.h"
-#include "data/sqlexec.h"
+#include "bench/support/scripted_connection.h"
 #include "core/appcontext.h"
 #include "core/cursor.h"
 #include "core/msgbox.h"
+#include "data/cdata.h"
+#include "data/odbc.h"
+#include "data/sqlexec.h"
 #include "tests/tds/tds_test_server.h"
 
 #include <QCoreApplication>
@@ -23,14 +24,6 @@
 using namespace ajustor;
 
 namespace {
-
-class BenchContext : public AppContext {
-public:
-    cdata* Data() const override { return data; }
-    cwindowsnew* windowsnew() const override { return nullptr; }
-    QWidget* mainWidget() const override { return nullptr; }
-    cdata* data = nullptr;
-};
 
 constexpr int kRows = 100000;
 constexpr int kRuns = 9;
@@ -144,15 +137,8 @@ int main(int argc, char** argv) {
                                                          {"grp", "int"}},
                                                         data.rows}});
 
-    BenchContext ctx;
-    ctx.stringBuffer = StringBuffer::create();
-    setAjustor(&ctx);
-    cdata manager;
-    ctx.data = &manager;
-    manager.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
-    manager.SQLDatabase = QStringLiteral("db");
-    manager.SQLUserName = QStringLiteral("u");
-    manager.SetSQLPassword(QStringLiteral("p"));
+    bench::ScriptedConnection connection(server.port());
+    cdata& manager = connection.data;
     if (!manager.OpenConnection())
         return 1;
 
@@ -194,7 +180,5 @@ int main(int argc, char** argv) {
     std::printf("raw data size         : %.1f MB\n", data.rawBytes / 1048576.0);
     std::printf("cursor heap           : %.1f MB\n", cursorBytes / 1048576.0);
     std::printf("ratio (cursor / raw)  : %.3f (target <= 2)\n", double(cursorBytes) / double(data.rawBytes));
-    manager.CloseConnection();
-    setAjustor(nullptr);
     return 0;
 }

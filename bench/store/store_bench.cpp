@@ -9,6 +9,7 @@
 //     step-by-step form (read, one existence check per candidate, write).
 // The scripted server answers every request after a 1 ms pause, standing in
 // for the network; requests are counted as the server records them.
+#include "bench/support/scripted_connection.h"
 #include "core/appcontext.h"
 #include "core/cursor.h"
 #include "core/msgbox.h"
@@ -32,14 +33,6 @@ using namespace ajustor;
 namespace {
 
 constexpr int kLatencyMs = 1;
-
-class BenchContext : public AppContext {
-public:
-    cdata* Data() const override { return data; }
-    cwindowsnew* windowsnew() const override { return nullptr; }
-    QWidget* mainWidget() const override { return nullptr; }
-    cdata* data = nullptr;
-};
 
 class BenchStore : public StoreContext {
 public:
@@ -288,15 +281,8 @@ int main(int argc, char** argv) {
     tds::Reply pause;
     pause.delayMs = kLatencyMs;
     server.setDefaultReply(pause);
-    BenchContext context;
-    context.stringBuffer = StringBuffer::create();
-    setAjustor(&context);
-    cdata data;
-    context.data = &data;
-    data.SQLServer = QStringLiteral("127.0.0.1,%1").arg(server.port());
-    data.SQLDatabase = QStringLiteral("db");
-    data.SQLUserName = QStringLiteral("u");
-    data.SetSQLPassword(QStringLiteral("p"));
+    bench::ScriptedConnection connection(server.port());
+    cdata& data = connection.data;
     if (!data.OpenConnection(true)) {
         std::printf("could not connect to the scripted server\n");
         return 1;
@@ -312,7 +298,5 @@ int main(int argc, char** argv) {
 
     benchCheckUpgrade(server, data, store);
     benchNextCustomer(server, data, store);
-    data.CloseConnection();
-    setAjustor(nullptr);
     return 0;
 }
