@@ -1,5 +1,7 @@
 #include "value.h"
 
+#include "datesettings.h"
+
 #include <cmath>
 #include <limits>
 
@@ -181,7 +183,7 @@ QDate Value::toDate() const
     if (kind() == Kind::DateTime)
         return std::get<QDateTime>(v_).date();
     if (kind() == Kind::Text)
-        return QDate::fromString(std::get<QString>(v_).trimmed(), "dd/MM/yyyy");
+        return dateFromText(std::get<QString>(v_));
     return QDate();
 }
 
@@ -195,9 +197,11 @@ QDateTime Value::toDateTime() const
     }
     if (kind() == Kind::Text) {
         const QString t = std::get<QString>(v_).trimmed();
-        if (t.size() != 19 || t.at(10) != ' ')
+        // The date with a four- or a two-digit year, a blank, the time.
+        const qsizetype blank = t.indexOf(QLatin1Char(' '));
+        if ((blank != 10 && blank != 8) || t.size() != blank + 9)
             return QDateTime();
-        return wallClock(QDate::fromString(t.left(10), "dd/MM/yyyy"), QTime::fromString(t.mid(11), "HH:mm:ss"));
+        return wallClock(dateFromText(t.left(blank)), QTime::fromString(t.mid(blank + 1), "HH:mm:ss"));
     }
     return QDateTime();
 }

@@ -75,6 +75,8 @@ public:
     bool fitsCurrency() const;
     /// The text of a text value; other kinds give their text form.
     QString toText() const;
+    /// Text reads as dd/mm/yyyy (date-times with " hh:mm:ss"), or with a
+    /// two-digit year placed by the window of core/datesettings.h.
     QDate toDate() const;
     QDateTime toDateTime() const;
     QByteArray toBytes() const;

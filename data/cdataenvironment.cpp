@@ -1,8 +1,13 @@
 #include "cdataenvironment.h"
 
 #include "ccursoradapter.h"
+#include "core/datesettings.h"
 
 namespace ajustor {
+
+cdataenvironment::cdataenvironment() {
+    setTwoDigitYearsAhead(kTwoDigitYearsAhead);
+}
 
 bool cdataenvironment::add(ccursoradapter* adapter) {
     if (!adapter || members_.contains(adapter))

@@ -15,7 +15,14 @@ class ccursoradapter;
 
 class cdataenvironment {
 public:
-    cdataenvironment() = default;
+    /// Creation puts the process-wide data settings in force: a text date
+    /// with a two-digit year is read in the window that ends
+    /// kTwoDigitYearsAhead years after the current year. The other settings
+    /// of such an environment hold without being set: dates are written
+    /// dd/mm/yyyy by the value type, cursors hide deleted rows, text
+    /// comparisons are exact, and there are no local table files to share
+    /// or lock.
+    cdataenvironment();
     virtual ~cdataenvironment() = default;
     cdataenvironment(const cdataenvironment&) = delete;
     cdataenvironment& operator=(const cdataenvironment&) = delete;

@@ -2,6 +2,7 @@
 // every adapter it saves, every adapter queried and cleared, groups.
 #include "tds_fixture.h"
 
+#include "core/datesettings.h"
 #include "data/ccursoradapter.h"
 #include "data/cdataenvironment.h"
 #include "tests/support/qt_printers.h"
@@ -117,6 +118,18 @@ TEST_F(DataEnvironment, AChildIsSavedByItsParentOnly) {
     server.clearRequests();
     ASSERT_TRUE(env.AcceptChanges());
     EXPECT_EQ(sent().filter("UPDATE [TF]").size(), 1);
+}
+
+TEST(DataEnvironmentSettings, CreationPutsTheTwoDigitYearWindowInForce) {
+    setFixedCurrentYear(2026);
+    setTwoDigitYearsAhead(0); // as another part of the program might have left it
+    EXPECT_EQ(Value("01/02/30").toDate(), QDate(1930, 2, 1));
+    {
+        cdataenvironment env;
+        EXPECT_EQ(Value("01/02/30").toDate(), QDate(2030, 2, 1));
+        EXPECT_EQ(Value("01/02/47").toDate(), QDate(1947, 2, 1));
+    }
+    setFixedCurrentYear(0);
 }
 
 } // namespace
