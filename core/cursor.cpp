@@ -190,6 +190,7 @@ void Cursor::zap()
         s = Storage{};
     deleted_.clear();
     order_.clear();
+    orderTag_.clear();
     rows_ = 0;
     current_ = -1;
     added_.clear();
@@ -410,6 +411,7 @@ bool Cursor::setField(const QString& name, const Value& v)
 
 void Cursor::orderBy(const KeyFunction& key, bool descending)
 {
+    orderTag_.clear();
     if (!key) {
         order_.clear();
         return;
@@ -425,9 +427,10 @@ void Cursor::orderBy(const KeyFunction& key, bool descending)
     });
 }
 
-void Cursor::setOrder(std::vector<int> physicalRows)
+void Cursor::setOrder(std::vector<int> physicalRows, QString tag)
 {
     order_ = std::move(physicalRows);
+    orderTag_ = order_.empty() ? QString() : std::move(tag);
 }
 
 // ---------------------------------------------------------------------------

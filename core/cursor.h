@@ -100,9 +100,12 @@ public:
     /// restores the natural order. Stable.
     using KeyFunction = std::function<QString(const Cursor&, int row)>;
     void orderBy(const KeyFunction& key, bool descending = false);
-    /// Sets the navigation order to the given physical rows (every row once);
-    /// an empty list restores the natural order.
-    void setOrder(std::vector<int> physicalRows);
+    /// Sets the navigation order to the given physical rows (every row once),
+    /// named by the tag; an empty list restores the natural order.
+    void setOrder(std::vector<int> physicalRows, QString tag = QString());
+    /// The name the order was given by setOrder (an index tag); empty for
+    /// the natural order and for an unnamed one.
+    const QString& orderTag() const { return orderTag_; }
     /// Physical indexes of the visible rows in navigation order.
     std::vector<int> visibleRows() const;
 
@@ -128,6 +131,7 @@ private:
     std::vector<Storage> data_;
     std::vector<quint8> deleted_;
     std::vector<int> order_; // empty: natural order
+    QString orderTag_;
     int rows_ = 0;
     int current_ = -1;
     bool tracking_ = false;

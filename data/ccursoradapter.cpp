@@ -1,11 +1,13 @@
 #include "ccursoradapter.h"
 
+#include "adapterviews.h"
 #include "cdata.h"
 #include "core/appcontext.h"
 #include "core/formattext.h"
 #include "core/msgbox.h"
 #include "core/published.h"
 #include "csqlcommand.h"
+#include "cursorindex.h"
 #include "resultfill.h"
 #include "selectcommand.h"
 #include "sqlconnection.h"
@@ -176,6 +178,7 @@ bool ccursoradapter::Init() {
     // Keywords and names upper case, literals and quoted names as written,
     // comments out, so that nothing can hide a clause added later.
     SelectCmd = normalizeSql(SelectCmd);
+    offerAsMainCursor();
     cdata* data = manager();
     if (DataSourceConnection != 1 && (!data || !data->BackofficeConnection.isOpen()))
         DataSourceConnection = 1;
@@ -219,11 +222,15 @@ bool ccursoradapter::Init() {
             ordered.append(table);
     Tables = ordered.join(QLatin1Char(','));
 
+    if (!ParentCursor.trimmed().isEmpty())
+        Buffering = BufferMode::Table;
     for (ccursoradapter* p : parents())
         if (!p->AddChildCursor(this))
             return false;
     if (session_->isOpen(Alias))
         session_->close(Alias);
+    if (Buffering != BufferMode::Table)
+        IsBatchUpdate = false;
     return UserInit();
 }
 
@@ -233,6 +240,102 @@ bool ccursoradapter::AddChildCursor(ccursoradapter* child) {
     if (!children_.contains(child))
         children_.append(child);
     return true;
+}
+
+void ccursoradapter::offerAsMainCursor() {
+    auto* owner = dynamic_cast<MainCursorWindow*>(window.data());
+    if (!IsMaster || !owner)
+        return;
+    for (const QString& alias : owner->MainCursor().split(QLatin1Char(',')))
+        if (alias.trimmed().compare(Alias.trimmed(), Qt::CaseInsensitive) == 0)
+            return;
+    owner->AddMainCursor(this);
+}
+
+bool ccursoradapter::AddGrid(QObject* grid) {
+    auto* view = dynamic_cast<AdapterGrid*>(grid);
+    if (!view)
+        return false;
+    if (!Grids().contains(grid))
+        grids_.append({grid, view});
+    return true;
+}
+
+void ccursoradapter::RemoveGrid(QObject* grid) {
+    grids_.removeIf([grid](const Grid& g) { return g.object == grid || !g.object; });
+}
+
+QList<QObject*> ccursoradapter::Grids() const {
+    QList<QObject*> out;
+    for (const Grid& g : grids_)
+        if (g.object)
+            out.append(g.object);
+    return out;
+}
+
+bool ccursoradapter::withGridsDetached(const std::function<bool()>& work) {
+    if (gridsDetached_ == 0) {
+        grids_.removeIf([](const Grid& g) { return !g.object; });
+        for (qsizetype i = 0; i < grids_.size(); ++i) {
+            if (grids_[i].view->SaveDataSource())
+                continue;
+            // The grids already detached show the cursor again.
+            for (qsizetype j = 0; j < i; ++j)
+                grids_[j].view->RestoreDataSource();
+            rollback();
+            return false;
+        }
+    }
+    ++gridsDetached_;
+    const bool ok = work();
+    --gridsDetached_;
+    if (gridsDetached_ > 0)
+        return ok;
+    // Attached again whatever the work did: a grid must not be left on a
+    // cursor that the work closed, nor blank while a cursor is open.
+    bool attached = true;
+    for (const Grid& g : grids_)
+        if (g.object)
+            attached = g.view->RestoreDataSource() && attached;
+    if (!attached && ok)
+        rollback();
+    return ok && attached;
+}
+
+void ccursoradapter::refreshGrids() {
+    if (gridsDetached_ > 0)
+        return;
+    for (const Grid& g : grids_)
+        if (g.object)
+            g.view->RefreshRows();
+}
+
+bool ccursoradapter::SetIndex(const QString& expression) {
+    static const QString kTag = QStringLiteral("_TagSort");
+    Cursor* c = cursor();
+    if (!c)
+        return true;
+    if (!UserBeforeIndex())
+        return false;
+    const Cursor* previous = session_->current();
+    const QString previousAlias = previous ? previous->alias() : QString();
+    session_->select(Alias);
+    const int row = c->currentRow();
+    bool ok = true;
+    if (expression.trimmed().isEmpty()) {
+        if (c->orderTag() == kTag)
+            c->setOrder({});
+    } else {
+        ok = indexCursor(*c, expression, kTag, lastError_);
+    }
+    if (ok)
+        renumberColumn(*c, QStringLiteral("ItemColumn"));
+    if (row < 0 || !c->goTo(row))
+        c->goTop();
+    if (!previousAlias.isEmpty())
+        session_->select(previousAlias);
+    refreshGrids();
+    return ok && UserAfterIndex();
 }
 
 void ccursoradapter::SetFilter(const QString& filter) {
@@ -266,15 +369,19 @@ bool ccursoradapter::OpenNoData() {
     const QList<Column> columns = schemaColumns(CursorSchema);
     if (columns.isEmpty())
         return false;
-    session_->close(Alias);
-    Cursor* c = session_->create(Alias, columns);
-    c->acceptChanges();
+    const bool opened = withGridsDetached([&] {
+        session_->close(Alias);
+        session_->create(Alias, columns)->acceptChanges();
+        return true;
+    });
+    if (!opened)
+        return false;
     exampleRow_ = -1;
     return UserAfterOpenNoData();
 }
 
 bool ccursoradapter::Fill() {
-    return fill(SelectCmd, !NoData);
+    return withGridsDetached([&] { return fill(SelectCmd, !NoData); });
 }
 
 bool ccursoradapter::fill(const QString& command, bool rows) {
@@ -384,6 +491,10 @@ bool ccursoradapter::refreshChildren() {
 }
 
 bool ccursoradapter::Query(const QString& filter) {
+    return withGridsDetached([&] { return queryCursor(filter); });
+}
+
+bool ccursoradapter::queryCursor(const QString& filter) {
     roundTrips_ = 0;
     SetFilter(filter);
     if (!UserBeforeQuery() || !BeforeQuery()) {
@@ -411,6 +522,10 @@ bool ccursoradapter::Query(const QString& filter) {
 }
 
 bool ccursoradapter::Refresh() {
+    return withGridsDetached([&] { return refreshCursor(); });
+}
+
+bool ccursoradapter::refreshCursor() {
     Cursor* c = cursor();
     QList<std::pair<QString, Value>> keyValues;
     if (c && !c->eof())
@@ -492,6 +607,7 @@ int ccursoradapter::QueryByExample(const QString& initialFilter) {
     for (qsizetype i = 0; i < example.size(); ++i)
         c->setValueAt(back, static_cast<int>(i), example.at(i).second);
     exampleRow_ = back;
+    refreshGrids();
     if (ShowNoResultsMessage)
         MsgBox(QStringLiteral("A pesquisa não encontrou nenhum registro."), 16, kTitle);
     return 0;
@@ -840,6 +956,7 @@ bool ccursoradapter::CancelChanges(bool bCurrentRecordOnly) {
             c->revertChanges();
         }
     }
+    refreshGrids();
     for (ccursoradapter* child : children_)
         if (!child->CancelChanges(false))
             return false;
@@ -885,6 +1002,7 @@ bool ccursoradapter::Delete(bool bDeleteAll) {
     for (int row : marked)
         c->acceptRow(row);
     c->goTop();
+    refreshGrids();
     if (!UserAfterDelete()) {
         rollback();
         return false;
@@ -893,6 +1011,10 @@ bool ccursoradapter::Delete(bool bDeleteAll) {
 }
 
 bool ccursoradapter::ClearCursor(bool bAppendNewRecord) {
+    return withGridsDetached([&] { return clearCursor(bAppendNewRecord); });
+}
+
+bool ccursoradapter::clearCursor(bool bAppendNewRecord) {
     if (!UserBeforeClearCursor() || !BeforeClearCursor())
         return false;
     if (Cursor* c = cursor())

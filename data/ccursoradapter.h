@@ -23,6 +23,7 @@ namespace ajustor {
 
 class SqlConnection;
 class DataSession;
+class AdapterGrid;
 
 /// Rows per batch for columns that are sent: 60,000 over a row's estimated
 /// size (name, width and decimals of text and numeric columns, a fixed size
@@ -48,11 +49,19 @@ public:
     QString UpdatableFieldList;
     QString UpdateNameList; ///< "LOCAL TABLE.COLUMN, ..."
     bool NoData = true;
+    /// How changes wait in the cursor until AcceptChanges sends them: by
+    /// row, each row in a request of its own, or by table, rows in batches.
+    /// A child adapter is switched to table buffering at creation; any
+    /// other buffering turns IsBatchUpdate off then.
+    enum class BufferMode { Row, Table };
+    BufferMode Buffering = BufferMode::Row;
 
     // The adapter's own properties.
     QString Filter;
     QString PropertiesJoin; ///< "[table] join text with [table] for its alias"
     QString Group;
+    /// At creation the adapter offers itself to its window as a main cursor.
+    bool IsMaster = false;
     QString ParentCursor;
     int DataSourceConnection = 1;
     bool ShowNoResultsMessage = true;
@@ -97,6 +106,22 @@ public:
     QString SelectPropertiesJoin(const QString& command) const;
 
     bool AddChildCursor(ccursoradapter* child);
+    /// Registers a grid that shows the cursor (an object implementing
+    /// AdapterGrid, not owned; false for any other object). Whatever replaces
+    /// the cursor (fill, query, refresh, clearing) detaches the registered
+    /// grids first and attaches them to the new cursor afterwards, also when
+    /// it fails; changes of rows or order make them read the rows again.
+    bool AddGrid(QObject* grid);
+    void RemoveGrid(QObject* grid);
+    /// The registered grids that still exist, in registration order.
+    QList<QObject*> Grids() const;
+
+    /// Orders the cursor by an index expression (see indexCursor) under the
+    /// tag "_TagSort"; an empty expression removes that order. A numeric
+    /// column ItemColumn is numbered 1, 2, 3 ... in the new order; the
+    /// current row stays current. True with no cursor open; false for an
+    /// expression that cannot order the cursor (the order stays as it was).
+    bool SetIndex(const QString& expression);
     const QList<ccursoradapter*>& ChildCursors() const { return children_; }
     /// The parent adapters named by ParentCursor are found through this.
     void setSiblings(QList<ccursoradapter*> siblings) { siblings_ = std::move(siblings); }
@@ -118,6 +143,8 @@ protected:
     virtual bool AfterCursorOpen() { return true; }
     virtual bool UserAfterCursorFill() { return true; }
     virtual bool UserAfterOpenNoData() { return true; }
+    virtual bool UserBeforeIndex() { return true; }
+    virtual bool UserAfterIndex() { return true; }
     virtual bool UserBeforeAcceptChanges() { return true; }
     virtual bool BeforeAcceptChanges() { return true; }
     virtual bool AfterAcceptChanges() { return true; }
@@ -140,6 +167,14 @@ private:
         Value value;
     };
     bool fill(const QString& command, bool rows);
+    bool queryCursor(const QString& filter);
+    bool refreshCursor();
+    bool clearCursor(bool bAppendNewRecord);
+    /// Runs work with the grids detached (the outermost call detaches and
+    /// attaches them again); a refusal to detach runs nothing.
+    bool withGridsDetached(const std::function<bool()>& work);
+    void refreshGrids();
+    void offerAsMainCursor();
     bool runFill(const QString& text);
     bool TestConnection();
     SqlConnection* connection() const;
@@ -166,6 +201,12 @@ private:
     int exampleRow_ = -1; ///< the example row a search without result left
     QList<ccursoradapter*> children_;
     QList<ccursoradapter*> siblings_;
+    struct Grid {
+        QPointer<QObject> object;
+        AdapterGrid* view;
+    };
+    QList<Grid> grids_;
+    int gridsDetached_ = 0;
     QList<UpdateField> fields_;
     QStringList identityKnown_;
     QString lastError_;

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
     save.KeyFieldList = QStringLiteral("id");
     save.UpdatableFieldList = QStringLiteral("v");
     save.UpdateNameList = QStringLiteral("id t.id, v t.v");
+    save.Buffering = ccursoradapter::BufferMode::Table; // batches are allowed
     save.Init();
     const auto timedSave = [&](bool batch, int delayMs, int& trips) -> double {
         save.IsBatchUpdate = batch;

@@ -21,6 +21,7 @@ protected:
         produto.KeyFieldList = "id";
         produto.UpdatableFieldList = "nome, preco";
         produto.UpdateNameList = "id dbo.produto.id, nome dbo.produto.nome, preco dbo.produto.preco";
+        produto.Buffering = ccursoradapter::BufferMode::Table; // rows go in batches
         ASSERT_TRUE(produto.Init());
     }
 

@@ -3,6 +3,7 @@
 #include "ccontrol.h"
 #include "core/appcontext.h"
 #include "core/globalnames.h"
+#include "data/ccursoradapter.h"
 #include "monitorplacement.h"
 #include "objectpath.h"
 #include "properties/propertystore.h"
@@ -70,6 +71,12 @@ cform::~cform() {
         if (!global || global == this)
             clearGlobalObject(name);
     }
+}
+
+void cform::AddMainCursor(ccursoradapter* adapter) {
+    if (adapter && !adapter->Alias.trimmed().isEmpty() &&
+        !mainCursors_.contains(adapter->Alias.trimmed(), Qt::CaseInsensitive))
+        mainCursors_.append(adapter->Alias.trimmed());
 }
 
 void cform::applyEnvironment() {

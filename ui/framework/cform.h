@@ -10,6 +10,7 @@
 #include "controlgroups.h"
 #include "core/cursor.h"
 #include "core/value.h"
+#include "data/adapterviews.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -20,7 +21,7 @@ namespace ajustor {
 
 class ccontrol;
 
-class cform : public QWidget {
+class cform : public QWidget, public MainCursorWindow {
     Q_OBJECT
     Q_PROPERTY(QString SystemDir MEMBER SystemDir)
     Q_PROPERTY(QString ProgramType MEMBER ProgramType)
@@ -34,6 +35,7 @@ class cform : public QWidget {
     Q_PROPERTY(bool Closing MEMBER Closing)
     Q_PROPERTY(QVariant ModalReturn MEMBER ModalReturn)
     Q_PROPERTY(QStringList GroupList READ GroupList)
+    Q_PROPERTY(QString MainCursor READ MainCursor)
 
 public:
     /// `name` becomes the object name (the window's name).
@@ -89,6 +91,13 @@ public:
     /// The window's own set of cursors.
     DataSession& dataSession() { return session_; }
 
+    /// The aliases of the adapters that offered themselves as main cursors,
+    /// comma-separated, in the order they came.
+    QString MainCursor() const override { return mainCursors_.join(QLatin1Char(',')); }
+    /// Takes the adapter's alias into MainCursor (once, any letter case).
+    /// Windows that act on their main cursors extend it and call the base.
+    void AddMainCursor(ccursoradapter* adapter) override;
+
     /// The key prefix of the stored geometry: the lower-case object path of
     /// the TextBoxParent object and ".", or empty.
     QString geometryKeyPrefix() const;
@@ -123,6 +132,7 @@ private:
 
     ControlGroups groups_;
     DataSession session_;
+    QStringList mainCursors_;
     bool built_ = false;
     bool initializedOnce_ = false;
     bool refreshedOnShow_ = false;

@@ -115,6 +115,28 @@ void cgrid::refreshData() {
     totalCache_ = -1;
 }
 
+bool cgrid::SaveDataSource() {
+    model_->setCursor(nullptr, model_->columns());
+    totalCache_ = -1;
+    return true;
+}
+
+bool cgrid::RestoreDataSource() {
+    RecNo = 0; // a row number of the cursor let go
+    bindModel();
+    showCurrentRow();
+    AfterRow = true;
+    rowChange();
+    return true;
+}
+
+void cgrid::RefreshRows() {
+    refreshData();
+    showCurrentRow();
+    AfterRow = true;
+    rowChange();
+}
+
 bool cgrid::Init() {
     if (isInitialized())
         return true;

@@ -11,6 +11,7 @@
 
 #include "ccontrol.h"
 #include "cursortablemodel.h"
+#include "data/adapterviews.h"
 #include "gridsort.h"
 
 #include <QTableView>
@@ -33,7 +34,7 @@ struct cColumn {
     bool Visible = true;
 };
 
-class cgrid : public QTableView, public ccontrol {
+class cgrid : public QTableView, public ccontrol, public AdapterGrid {
     Q_OBJECT
     Q_PROPERTY(QColor CorMarca MEMBER CorMarca)
     Q_PROPERTY(QColor CorMarcaCel MEMBER CorMarcaCel)
@@ -80,6 +81,15 @@ public:
     QList<cColumn>& columns() { return columns_; }
     /// Reads the table's rows again (after they changed).
     void refreshData();
+
+    // A cursor adapter that registered the grid calls these around whatever
+    // replaces its cursor.
+    /// Lets go of the cursor (the grid shows no rows until RestoreDataSource).
+    bool SaveDataSource() override;
+    /// Shows the cursor now open under RecordSource, on its current row.
+    bool RestoreDataSource() override;
+    /// refreshData, keeping the mark and the counter on the current row.
+    void RefreshRows() override;
 
     /// Colours, headers, fonts and the width of the leading columns.
     bool inicializa();
