@@ -118,12 +118,15 @@ TEST_F(AdapterGridTest, AClickAfterAQueryReachesTheRowsOfTheNewCursor) {
     ASSERT_TRUE(produto.Refresh());
     clickHeader(0);
     EXPECT_EQ(shown(), (QStringList{"a", "b", "c"}));
+    answerQuery({{9, "e"}, {4, "b"}, {5, "c"}, {6, "a"}});
+    ASSERT_TRUE(produto.Query());
+    EXPECT_EQ(shown(), (QStringList{"a", "b", "c", "e"})); // as the header says
     ASSERT_TRUE(produto.SetIndex("nome DESC"));
-    EXPECT_EQ(shown(), (QStringList{"c", "b", "a"}));
-    clickRow(2);
+    EXPECT_EQ(shown(), (QStringList{"e", "c", "b", "a"}));
+    clickRow(3);
     ASSERT_TRUE(produto.Delete());
     EXPECT_EQ(deletedKey(), 6);
-    EXPECT_EQ(shown(), (QStringList{"c", "b"}));
+    EXPECT_EQ(shown(), (QStringList{"e", "c", "b"}));
 
     // Cleared with a new row: one blank row to type into.
     ASSERT_TRUE(produto.ClearCursor(true));

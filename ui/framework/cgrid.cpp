@@ -124,6 +124,12 @@ bool cgrid::SaveDataSource() {
 bool cgrid::RestoreDataSource() {
     RecNo = 0; // a row number of the cursor let go
     bindModel();
+    // The new cursor in the order its headers show.
+    if (bOrdena && !sortedBy_.isEmpty()) {
+        Ordenando_ = true;
+        sortRows(sortedBy_);
+        Ordenando_ = false;
+    }
     showCurrentRow();
     AfterRow = true;
     rowChange();
@@ -393,20 +399,27 @@ bool cgrid::ordena(int column) {
 
     Ordenando_ = true;
     showSortHeaders(names);
-    if (cursor) {
-        const int remembered = cursor->currentRow();
-        sortCursor(*cursor, piecesFor(names, &length));
-        if (const int number = cursor->fieldIndex(rowNumberField()); number >= 0) {
-            qint64 n = 0;
-            for (int row : cursor->visibleRows())
-                cursor->setValueAt(row, number, Value(++n));
-        }
-        if (!cursor->goTo(remembered))
-            cursor->goTop();
-        refreshData();
-    }
+    sortRows(names);
     Ordenando_ = false;
     return true;
+}
+
+void cgrid::sortRows(const QStringList& names) {
+    sortedBy_ = names;
+    Cursor* cursor = model_->cursor();
+    if (!cursor)
+        return;
+    const int remembered = cursor->currentRow();
+    int length = 0;
+    sortCursor(*cursor, piecesFor(names, &length));
+    if (const int number = cursor->fieldIndex(rowNumberField()); number >= 0) {
+        qint64 n = 0;
+        for (int row : cursor->visibleRows())
+            cursor->setValueAt(row, number, Value(++n));
+    }
+    if (!cursor->goTo(remembered))
+        cursor->goTop();
+    refreshData();
 }
 
 void cgrid::headerClicked(int section) {

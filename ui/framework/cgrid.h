@@ -121,6 +121,9 @@ private:
     void headerClicked(int section);
     void bindModel();
     void showSortHeaders(const QStringList& names);
+    /// Orders the cursor by the sort list (numbering ColunaRegistro), on the
+    /// same row; the list is kept for a cursor shown later.
+    void sortRows(const QStringList& names);
     /// The pieces of a list (names that match no column are skipped), and
     /// the key's length.
     QList<SortPiece> piecesFor(const QStringList& names, int* length) const;
@@ -134,6 +137,7 @@ private:
     QString recordSource_;
     QList<cColumn> columns_;
     bool Ordenando_ = false;
+    QStringList sortedBy_; // the sort list applied last
     qint64 totalCache_ = -1; // largest row number, -1 when unknown
 };
 
