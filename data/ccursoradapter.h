@@ -51,8 +51,9 @@ public:
     bool NoData = true;
     /// How changes wait in the cursor until AcceptChanges sends them: by
     /// row, each row in a request of its own, or by table, rows in batches.
-    /// A child adapter is switched to table buffering at creation; any
-    /// other buffering turns IsBatchUpdate off then.
+    /// Either way nothing is sent by moving off a row. A child adapter is
+    /// switched to table buffering at creation; any other buffering turns
+    /// IsBatchUpdate off then.
     enum class BufferMode { Row, Table };
     BufferMode Buffering = BufferMode::Row;
 
@@ -67,8 +68,9 @@ public:
     bool ShowNoResultsMessage = true;
     bool DisplayUpdateErrors = true;
     /// Row statements of up to BatchSize rows go in one request (and never
-    /// more than 2,000 parameters); without it, one row per request. Every
-    /// fill sets BatchSize by calculateBatchSize.
+    /// more than 2,000 parameters); without it, one row per request. Only
+    /// table buffering keeps it on. Every fill sets BatchSize by
+    /// calculateBatchSize.
     bool IsBatchUpdate = true;
     int BatchSize = 100;
     bool Initialized = false;
