@@ -681,8 +681,8 @@ void ccursoradapter::describeFields(const QList<ResultColumn>& result) {
             return;
         known = descriptions_.insert(shape_, std::move(answer.description));
     }
-    if (!known->has_value() || !applyDescription(**known, result, listOf(UpdatableFieldList), listOf(KeyFieldList),
-                                                 fromTables(SelectCmd), fields_))
+    if (!known->has_value() || !applyDescription(**known, result, listOf(UpdatableFieldList),
+                                                 listOf(KeyFieldList), fromTables(SelectCmd), fields_))
         return;
     // The description tells each table's identity: nothing more to ask.
     for (const UpdateField& f : fields_)
