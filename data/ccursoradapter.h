@@ -23,9 +23,9 @@
 
 namespace ajustor {
 
+struct ResultColumn;
 class SqlConnection;
 class DataSession;
-struct ResultColumn;
 
 /// Rows per batch for columns that are sent: 60,000 over a row's estimated
 /// size (name, width and decimals of text and numeric columns, a fixed size
