@@ -131,10 +131,13 @@ TEST_F(AdapterDescription, ComputedRowversionAndIdentityStayOutAndTheKeyComesFro
     EXPECT_EQ(asked[0].typeText, "nvarchar(max)");
     EXPECT_EQ(asked[1].value, Value("@P1 int"));
 
-    // The same statement with a filter: asked no more.
+    // The same statement with a filter, refreshed, cleared: asked no more.
     server.clearRequests();
     ASSERT_TRUE(produto.Query("preco > 0"));
     EXPECT_EQ(produto.roundTrips(), 1);
+    ASSERT_TRUE(produto.Refresh());
+    ASSERT_TRUE(produto.ClearCursor());
+    ASSERT_TRUE(produto.Query());
     EXPECT_TRUE(describeRequests().isEmpty());
 
     Cursor* c = produto.cursor();
