@@ -37,9 +37,9 @@ struct DescribedColumn {
     /// columns of each base table that the statement leaves out.
     bool hidden = false;
 
-    /// True when name ("table", "schema.table", "db.schema.table", any part
+    /// True when qualified ("table", "schema.table", "db.schema.table", any part
     /// in brackets or quotes) is this column's base table.
-    bool isFromTable(const QString& name) const;
+    bool isFromTable(const QString& qualified) const;
     /// rowversion (timestamp): written by the server only.
     bool isRowVersion() const;
 };
