@@ -12,6 +12,7 @@
 #include "sqlerrors.h"
 #include "sqltokens.h"
 #include "statementrun.h"
+#include "updatefields.h"
 
 #include <algorithm>
 
@@ -185,7 +186,6 @@ bool ccursoradapter::Init() {
     const QStringList updatable = listOf(UpdatableFieldList);
     const QStringList keys = listOf(KeyFieldList);
     fields_.clear();
-    QStringList tables;
     QStringList seen;
     for (const QString& entry : listOf(UpdateNameList)) {
         const QString local = entry.section(QLatin1Char(' '), 0, 0);
@@ -206,19 +206,8 @@ bool ccursoradapter::Init() {
         f.quotedTable = quotedName(f.table);
         f.quotedColumn = quotedName(f.column);
         fields_.append(f);
-        if (!tables.contains(f.table, Qt::CaseInsensitive))
-            tables.append(f.table);
     }
-    // In the order of the FROM clause where the tables appear there.
-    QStringList ordered;
-    for (const FromTable& t : fromTables(SelectCmd))
-        for (const QString& table : tables)
-            if (table.compare(t.table, Qt::CaseInsensitive) == 0 && !ordered.contains(table))
-                ordered.append(table);
-    for (const QString& table : tables)
-        if (!ordered.contains(table))
-            ordered.append(table);
-    Tables = ordered.join(QLatin1Char(','));
+    Tables = tablesInFromOrder(fields_, fromTables(SelectCmd)).join(QLatin1Char(','));
 
     if (!ParentCursor.trimmed().isEmpty())
         Buffering = BufferMode::Table;
@@ -286,8 +275,9 @@ bool ccursoradapter::Fill() {
     return withGridsDetached([&] { return fill(SelectCmd, !NoData); });
 }
 
-bool ccursoradapter::fill(const QString& command, bool rows) {
+bool ccursoradapter::fill(const QString& command, bool rows, const QString& shape) {
     RequerySelectCmd = command;
+    shape_ = shape.isEmpty() ? command : shape;
     if (!rows && listOf(UpdatableFieldList).isEmpty())
         return OpenNoData() && AfterCursorOpen();
     if (!TestConnection()) {
@@ -372,6 +362,7 @@ bool ccursoradapter::runFill(const QString& text) {
             f.typeName.compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0)
             f.readOnly = true;
     }
+    describeFields(described);
     filled->acceptChanges();
     if (Initialized && IsBatchUpdate) {
         QStringList sent;
@@ -403,8 +394,8 @@ bool ccursoradapter::queryCursor(const QString& filter) {
         rollback();
         return false;
     }
-    const QString command = SelectFilter(SelectPropertiesJoin(SelectCmd));
-    const bool ok = fill(command, true);
+    const QString joined = SelectPropertiesJoin(SelectCmd);
+    const bool ok = fill(SelectFilter(joined), true, joined);
     ClearFilter();
     PropertiesJoin.clear();
     if (!ok) {
@@ -434,7 +425,7 @@ bool ccursoradapter::refreshCursor() {
         for (const QString& k : listOf(KeyFieldList))
             keyValues.append({k, c->field(k)});
     const QString command = RequerySelectCmd.isEmpty() ? SelectCmd : RequerySelectCmd;
-    if (!fill(command, true))
+    if (!fill(command, true, shape_))
         return false;
     c = cursor();
     if (!c)
@@ -607,7 +598,8 @@ bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QLis
                     SQLGetData(h, 2, SQL_C_CHAR, text, sizeof text, &length);
                     Cursor* c = cursor();
                     for (const UpdateField& f : fields_)
-                        if (f.identity && f.cursorColumn >= 0 && length != SQL_NULL_DATA && c) {
+                        if (f.identity && f.cursorColumn >= 0 && length != SQL_NULL_DATA && c &&
+                            f.table.compare(statements.at(answered).table, Qt::CaseInsensitive) == 0) {
                             undo.push_back({c, row, f.cursorColumn, c->valueAt(row, f.cursorColumn)});
                             c->setValueAt(row, f.cursorColumn,
                                           Value(QByteArray(text).trimmed().toLongLong()));
@@ -685,6 +677,36 @@ bool ccursoradapter::learnIdentity(const QString& table) {
     }
     identityKnown_.append(table);
     return true;
+}
+
+void ccursoradapter::describeFields(const QList<ResultColumn>& result) {
+    // An adapter that writes nothing needs no description.
+    SqlConnection* conn = connection();
+    if ((fields_.isEmpty() && listOf(UpdatableFieldList).isEmpty()) || !conn)
+        return;
+    auto known = descriptions_.constFind(shape_);
+    if (known == descriptions_.constEnd()) {
+        // Inside a transaction a failed description can end it (Babelfish
+        // aborts it): ask at a later fill.
+        if (conn->inTransaction())
+            return;
+        SqlCommand statement;
+        statement.CommandText = shape_;
+        csqlcommand::AssignCommandParameters(statement, 0, window);
+        DescriptionAnswer answer = ResultDescription::ask(*conn, statement);
+        roundTrips_ += answer.requests;
+        if (!answer.answered)
+            return;
+        known = descriptions_.insert(shape_, std::move(answer.description));
+    }
+    if (!known->has_value() || !applyDescription(**known, result, listOf(UpdatableFieldList),
+                                                 listOf(KeyFieldList), fromTables(SelectCmd), fields_))
+        return;
+    // The description tells each table's identity: nothing more to ask.
+    for (const UpdateField& f : fields_)
+        if (!identityKnown_.contains(f.table, Qt::CaseInsensitive))
+            identityKnown_.append(f.table);
+    Tables = tablesInFromOrder(fields_, fromTables(SelectCmd)).join(QLatin1Char(','));
 }
 
 bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& undo) {

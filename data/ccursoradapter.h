@@ -10,8 +10,10 @@
 // any failure everything is rolled back and the cursors keep their changes.
 
 #include "core/cursor.h"
+#include "data/resultdescription.h"
 #include "data/rowstatements.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +23,7 @@
 
 namespace ajustor {
 
+struct ResultColumn;
 class SqlConnection;
 class DataSession;
 class AdapterGrid;
@@ -168,7 +171,9 @@ private:
         int column;
         Value value;
     };
-    bool fill(const QString& command, bool rows);
+    /// shape: the statement whose columns the fill gets (the command without
+    /// its filter, which changes no column); the command itself when empty.
+    bool fill(const QString& command, bool rows, const QString& shape = QString());
     bool queryCursor(const QString& filter);
     bool refreshCursor();
     bool clearCursor(bool bAppendNewRecord);
@@ -189,6 +194,11 @@ private:
     /// Marks the table's identity column, asking the server once when the
     /// fill's answer did not flag one. True: nothing here fails a save.
     bool learnIdentity(const QString& table);
+    /// Completes the update fields from the server's description of the
+    /// fill's statement: asked once per statement for the adapter's life
+    /// (not inside a transaction), the driver's flags kept where there is
+    /// none.
+    void describeFields(const QList<ResultColumn>& result);
     /// Runs work in the adapter's own transaction, or in a savepoint of the
     /// caller's; on failure rolls back and puts back what work wrote.
     bool inTransaction(const std::function<bool(std::vector<Undo>&)>& work);
@@ -211,6 +221,8 @@ private:
     int gridsDetached_ = 0;
     QList<UpdateField> fields_;
     QStringList identityKnown_;
+    QString shape_; ///< the last fill's shape
+    QHash<QString, std::optional<ResultDescription>> descriptions_;
     QString lastError_;
     int roundTrips_ = 0;
     int savepoints_ = 0;

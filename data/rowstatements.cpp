@@ -116,6 +116,7 @@ std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QS
     }
     const Cursor::RowChange change = cursor.rowChange(row);
     RowStatement out;
+    out.table = table;
     const QString target =
         fields.first().quotedTable.isEmpty() ? quotedName(table) : fields.first().quotedTable;
     if (change == Cursor::RowChange::Inserted) {

@@ -35,6 +35,7 @@ struct RowStatement {
     QString text;
     QList<ClientParameter> parameters;
     bool insert = false;
+    QString table; ///< the table it writes, as the fields name it
 };
 
 /// "[a].[b]" for "a.b"; parts already in brackets or quotes stay as written.

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     query.Init();
     std::vector<double> selectTimes, adapterTimes;
     size_t selectBytes = 0, adapterBytes = 0;
-    int selectTrips = 0, adapterTrips = 0;
+    int selectTrips = 0, adapterTrips = 0, firstTrips = 0;
     for (int run = 0; run < kRuns; ++run) {
         DataSession::active().close(QStringLiteral("curSelect"));
         size_t before = heapInUse();
@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
         adapterBytes = heapInUse() - before;
         adapterTrips = int(server.requests(tds::Request::Kind::Batch).size() +
                            server.requests(tds::Request::Kind::Rpc).size());
+        if (run == 0)
+            firstTrips = query.roundTrips();
         DataSession::active().close(query.Alias);
     }
     std::printf("Query, %d rows x 10 columns (%d alternating runs)\n", kQueryRows, kRuns);
@@ -188,6 +190,8 @@ int main(int argc, char** argv) {
     std::printf("  adapter Query      : median %.3f s, heap %.1f MB, %d requests (%d statement, the rest "
                 "connection probes)\n",
                 median(adapterTimes), adapterBytes / 1048576.0, adapterTrips, query.roundTrips());
+    std::printf("  first adapter Query: %d statements (the statement's description is asked once)\n",
+                firstTrips);
     std::printf("  ratio adapter/SQLSelect: time %.3f (target <= 1.2), heap %.3f (target <= 1.1)\n",
                 median(adapterTimes) / median(selectTimes), double(adapterBytes) / double(selectBytes));
 

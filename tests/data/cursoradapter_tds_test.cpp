@@ -48,6 +48,11 @@ protected:
 
 TEST_F(CursorAdapter, QueryAddsTheFilterAtTheTopLevelInOneRoundTrip) {
     server.addRule(Rule::regex("^SELECT ID", Reply{products()}));
+    ASSERT_TRUE(produto.Query("status = 2"));
+    // The first fill of a statement also asks for its columns' description.
+    EXPECT_EQ(produto.roundTrips(), 2);
+    EXPECT_EQ(sent().filter("sp_describe_first_result_set").size(), 1);
+    server.clearRequests();
     ASSERT_TRUE(produto.Query("status = 1"));
     // The comment is gone with the line breaks, so it swallows nothing.
     EXPECT_EQ(sent(),
@@ -62,6 +67,9 @@ TEST_F(CursorAdapter, QueryAddsTheFilterAtTheTopLevelInOneRoundTrip) {
 
 TEST_F(CursorAdapter, NoDataFillAsksForNoRowsWithoutFmtOnly) {
     server.addRule(Rule::regex("^SELECT ID", Reply{ResultSet{products().columns, {}}}));
+    ASSERT_TRUE(produto.Fill());
+    EXPECT_EQ(sent().first(), "SELECT ID, NOME, PRECO FROM DBO.PRODUTO P WHERE 1 = 0 ORDER BY NOME");
+    server.clearRequests();
     ASSERT_TRUE(produto.Fill());
     EXPECT_EQ(sent(), QStringList{"SELECT ID, NOME, PRECO FROM DBO.PRODUTO P WHERE 1 = 0 ORDER BY NOME"});
     ASSERT_NE(produto.cursor(), nullptr);
