@@ -406,18 +406,11 @@ TEST_F(MainWindowGui, PendenciasListsWhatTheBatchLeavesWithWhatToDo) {
 }
 
 TEST_F(MainWindowGui, SimularAsksThenSendsOneBatchAndOpensTheRehearsal) {
-    const ResultSet answer{
-        {{"sch_name", "nvarchar(128)"},
-         {"obj_name", "nvarchar(128)"},
-         {"obj_type", "varchar(2)"},
-         {"original_text", "nvarchar(max)"},
-         {"rewritten_text", "nvarchar(max)"},
-         {"outcome", "varchar(12)"},
-         {"msg", "nvarchar(4000)"}},
+    const ResultSet answer = ajustor::test::rehearsalAnswer(
         {Row{"dbo", "prc_baixa", "P", "create procedure prc_baixa as\r\nraiserror 30002 @msg",
              "create procedure prc_baixa as\r\nraiserror (@msg, 16, 1)", "Done", Value()},
          Row{"vendas", "tr_pedido", "TR", "create trigger tr_pedido", "create trigger tr_pedido", "Untouched",
-             Value()}}};
+             Value()}});
     server.on(rehearsalBatch(), Reply{RowCount{1}, RowCount{2}, answer});
     const auto rehearsalWindow = [this] { return window->findChild<RehearsalWindow*>(); };
 

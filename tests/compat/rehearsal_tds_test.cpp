@@ -9,19 +9,9 @@
 using namespace ajustor;
 using namespace ajustor::tds;
 using ajustor::test::CompatTds;
+using ajustor::test::rehearsalAnswer;
 
 namespace {
-
-ResultSet answer(const QList<Row>& rows) {
-    return ResultSet{{{"sch_name", "nvarchar(128)"},
-                      {"obj_name", "nvarchar(128)"},
-                      {"obj_type", "varchar(2)"},
-                      {"original_text", "nvarchar(max)"},
-                      {"rewritten_text", "nvarchar(max)"},
-                      {"outcome", "varchar(12)"},
-                      {"msg", "nvarchar(4000)"}},
-                     rows};
-}
 
 Error serverError(const QString& text, int number = 50000) {
     Error e;
@@ -39,20 +29,20 @@ TEST_F(CompatTds, RehearsalIsOneBatchAndItsAnswerIsRead) {
     const QString original = "create procedure dbo.p_ação as\r\nraiserror 30002 @errmsg";
     const QString rewritten = "create procedure dbo.p_ação as\r\nraiserror (@errmsg, 16, 1)";
     // Row counts of the batch's own writes come first; the answer is last.
-    server.on(
-        rehearsalBatch(),
-        Reply{RowCount{1}, RowCount{3}, RowCount{0},
-              answer({Row{"", "", "", Value(), Value(), "Failed",
-                          "A transação da compatibilização foi perdida; todas as alterações foram "
-                          "desfeitas."},
-                      Row{"dbo", "p_ação", "P", original, rewritten, "Done", Value()},
-                      Row{"dbo", "p_falha", "P ", "create procedure p_falha as x",
-                          "create procedure p_falha as y", "Failed", "Sintaxe incorreta perto de 'y'."},
-                      Row{"vendas", "p_velho", "P", "create procedure p_novo", "create procedure p_novo",
-                          "NameMismatch", "Nome do objeto diferente da definição"},
-                      Row{"dbo", "tr_x", "TR", "create trigger tr_x", "create trigger tr_x", "Untouched",
-                          Value()}}),
-              RowCount{1}});
+    server.on(rehearsalBatch(),
+              Reply{RowCount{1}, RowCount{3}, RowCount{0},
+                    rehearsalAnswer(
+                        {Row{"", "", "", Value(), Value(), "Failed",
+                             "A transação da compatibilização foi perdida; todas as alterações foram "
+                             "desfeitas."},
+                         Row{"dbo", "p_ação", "P", original, rewritten, "Done", Value()},
+                         Row{"dbo", "p_falha", "P ", "create procedure p_falha as x",
+                             "create procedure p_falha as y", "Failed", "Sintaxe incorreta perto de 'y'."},
+                         Row{"vendas", "p_velho", "P", "create procedure p_novo", "create procedure p_novo",
+                             "NameMismatch", "Nome do objeto diferente da definição"},
+                         Row{"dbo", "tr_x", "TR", "create trigger tr_x", "create trigger tr_x", "Untouched",
+                             Value()}}),
+                    RowCount{1}});
     server.clearRequests();
 
     const std::optional<RehearsalResult> result = RehearsalRun().run();
@@ -102,10 +92,11 @@ TEST_F(CompatTds, RehearsalWithoutItsAnswerIsAFailureAndIsRolledBack) {
         {"an answer of other columns", Reply{ResultSet{{{"x", "int"}}, {Row{Value(1)}}}},
          QString::fromUtf8(kRehearsalCutShort), true},
         {"an answer and an error after it",
-         Reply{answer({Row{"dbo", "p", "P", "a", "b", "Done", Value()}}), serverError("Erro no fim")},
+         Reply{rehearsalAnswer({Row{"dbo", "p", "P", "a", "b", "Done", Value()}}),
+               serverError("Erro no fim")},
          "Erro no fim", false},
-        {"an unknown outcome", Reply{answer({Row{"dbo", "p", "P", "a", "b", "Talvez", Value()}})}, "Talvez",
-         false},
+        {"an unknown outcome", Reply{rehearsalAnswer({Row{"dbo", "p", "P", "a", "b", "Talvez", Value()}})},
+         "Talvez", false},
     };
     ASSERT_TRUE(login());
     for (const Case& c : cases) {
