@@ -46,10 +46,14 @@ QString general() {
                           "  run     compatibiliza cada banco do inventário\n"
                           "  check   conecta, valida a versão do ERP e lista o que um run alteraria, sem\n"
                           "          alterar nada\n"
+                          "  rehearse\n"
+                          "          simula o run de cada banco numa transação desfeita no fim e grava,\n"
+                          "          por banco, o diff do que mudaria e o resultado de cada objeto\n"
                           "  help    esta ajuda; \"ajustor-cli run --help\" mostra a ajuda de um comando\n"
                           "\n"
                           "Exemplos:\n"
                           "  SENHA_LOJAS=... ajustor-cli check lojas.csv --senha-env SENHA_LOJAS\n"
+                          "  ajustor-cli rehearse lojas.csv --saida simulacao --senha-env SENHA_LOJAS\n"
                           "  ajustor-cli run lojas.csv --jobs 8 --senha-arquivo ~/.ajustor-senha\n"
                           "\n") +
            kCommonOptions;
@@ -90,6 +94,29 @@ QString check() {
            kCommonOptions;
 }
 
+QString rehearse() {
+    return QStringLiteral(
+               "Uso: ajustor-cli rehearse INVENTARIO [opções]\n"
+               "\n"
+               "Para cada banco: conecta, valida a versão do ERP e simula o run: todo o trabalho do\n"
+               "script de compatibilização (seleção, revalidação, verificação dos nomes, reescrita,\n"
+               "exclusão e recriação) numa transação que é desfeita no fim. Nada fica alterado no\n"
+               "banco, nem as tabelas de trabalho. Enquanto a simulação roda, os objetos envolvidos\n"
+               "ficam bloqueados (bloqueios de esquema): outros usuários que os usarem esperam.\n"
+               "\n"
+               "Grava na pasta de saída, por banco, um diff unificado (.diff, com o mesmo nome do\n"
+               "log) do texto atual para o texto que o run criaria, e põe no relatório o resultado\n"
+               "que cada objeto teria: alterado, falha (com a mensagem do servidor), nome_divergente\n"
+               "ou inalterado. O resultado do banco é o que o run daria.\n"
+               "\n"
+               "Exemplos:\n"
+               "  ajustor-cli rehearse lojas.csv --senha-env SENHA_LOJAS\n"
+               "  ajustor-cli rehearse lojas.csv --jobs 4 --saida simulacao --senha-env SENHA_LOJAS\n"
+               "  less simulacao/loja01.rede_LOJA01_20260101-120000.diff\n"
+               "\n") +
+           kCommonOptions;
+}
+
 bool fail(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -103,13 +130,15 @@ QString helpText(const QString& topic) {
         return run();
     if (topic == QLatin1String("check"))
         return check();
+    if (topic == QLatin1String("rehearse"))
+        return rehearse();
     return general();
 }
 
 std::optional<CliArguments> parseArguments(const QStringList& arguments, QString* error) {
     CliArguments a;
     if (arguments.isEmpty()) {
-        fail(error, QStringLiteral("falta o comando (run ou check); veja ajustor-cli --help"));
+        fail(error, QStringLiteral("falta o comando (run, check ou rehearse); veja ajustor-cli --help"));
         return std::nullopt;
     }
     const QString command = arguments.first();
@@ -118,7 +147,7 @@ std::optional<CliArguments> parseArguments(const QStringList& arguments, QString
         a.action = CliArguments::Action::Help;
         a.helpTopic = arguments.value(1);
         if (!a.helpTopic.isEmpty() && a.helpTopic != QLatin1String("run") &&
-            a.helpTopic != QLatin1String("check"))
+            a.helpTopic != QLatin1String("check") && a.helpTopic != QLatin1String("rehearse"))
             a.helpTopic.clear();
         return a;
     }
@@ -126,8 +155,11 @@ std::optional<CliArguments> parseArguments(const QStringList& arguments, QString
         a.action = CliArguments::Action::Run;
     else if (command == QLatin1String("check"))
         a.action = CliArguments::Action::Check;
+    else if (command == QLatin1String("rehearse"))
+        a.action = CliArguments::Action::Rehearse;
     else {
-        fail(error, QStringLiteral("comando \"%1\" desconhecido (use run ou check); veja ajustor-cli --help")
+        fail(error, QStringLiteral("comando \"%1\" desconhecido (use run, check ou rehearse); veja "
+                                   "ajustor-cli --help")
                         .arg(command));
         return std::nullopt;
     }

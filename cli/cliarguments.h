@@ -11,7 +11,7 @@
 namespace ajustor::cli {
 
 struct CliArguments {
-    enum class Action { Run, Check, Help };
+    enum class Action { Run, Check, Rehearse, Help };
     Action action = Action::Help;
     /// For Help: the subcommand whose help was asked ("" for the general one).
     QString helpTopic;
@@ -32,7 +32,7 @@ inline constexpr int kMaxJobs = 64;
 /// in error on a usage error.
 std::optional<CliArguments> parseArguments(const QStringList& arguments, QString* error);
 
-/// The help text: general ("") or of "run" or "check".
+/// The help text: general ("") or of "run", "check" or "rehearse".
 QString helpText(const QString& topic);
 
 } // namespace ajustor::cli

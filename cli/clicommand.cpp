@@ -31,7 +31,9 @@ int runCommand(const CliArguments& a, const QString& workerProgram) {
         return exitcode::kUsage;
     }
     FleetPlan plan;
-    plan.mode = a.action == CliArguments::Action::Check ? Mode::Check : Mode::Run;
+    plan.mode = a.action == CliArguments::Action::Check      ? Mode::Check
+                : a.action == CliArguments::Action::Rehearse ? Mode::Rehearse
+                                                             : Mode::Run;
     plan.entries = a.shard ? shareOf(*inventory, *a.shard) : *inventory;
     plan.jobs = a.jobs;
 
@@ -75,7 +77,7 @@ int runCommand(const CliArguments& a, const QString& workerProgram) {
     plan.outputDir = QDir(plan.outputDir).absolutePath();
     plan.reportPath =
         a.report.isEmpty() ? QDir(plan.outputDir).filePath(QStringLiteral("relatorio.json")) : a.report;
-    plan.report.command = plan.mode == Mode::Check ? QStringLiteral("check") : QStringLiteral("run");
+    plan.report.command = modeName(plan.mode);
     plan.report.inventory = QFileInfo(a.inventory).absoluteFilePath();
     if (a.shard)
         plan.report.shard = QStringLiteral("%1/%2").arg(a.shard->index).arg(a.shard->count);

@@ -5,7 +5,9 @@
 #include "compat/compatibilizationrun.h"
 #include "compat/erpversioncheck.h"
 #include "compat/logexport.h"
+#include "compat/rehearsalrun.h"
 #include "compat/residualreader.h"
+#include "compat/textdiff.h"
 #include "core/appcontext.h"
 #include "core/cursor.h"
 #include "core/msgbox.h"
@@ -16,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace ajustor::cli {
@@ -199,22 +202,106 @@ void compatibilize(DataSession& session, const JobRequest& request, const QStrin
         result.messages.append(QStringLiteral("Não foi possível gravar o log %1: %2").arg(path, error));
 }
 
+const char* rehearsedCode(RehearsalOutcome outcome) {
+    switch (outcome) {
+    case RehearsalOutcome::Done:
+        return rehearsedOutcome::kDone;
+    case RehearsalOutcome::Failed:
+        return rehearsedOutcome::kFailed;
+    case RehearsalOutcome::NameMismatch:
+        return rehearsedOutcome::kNameMismatch;
+    case RehearsalOutcome::Untouched:
+        break;
+    }
+    return rehearsedOutcome::kUntouched;
+}
+
+// The changes a run would make, one unified diff per re-created module whose
+// text changes, each between "a/" and "b/" labels of its qualified name.
+QString rehearsalDiff(const RehearsalResult& rows) {
+    QString out;
+    for (const RehearsedObject& o : rows) {
+        if (o.outcome != RehearsalOutcome::Done || o.rewrittenText == o.originalText)
+            continue;
+        const QString name = o.schema + QLatin1Char('.') + o.name;
+        out += unifiedDiff(o.originalText, o.rewrittenText, QStringLiteral("a/") + name,
+                           QStringLiteral("b/") + name);
+    }
+    return out;
+}
+
+void rehearse(const JobRequest& request, const QString& batch, DatabaseResult& result) {
+    RehearsalRun run;
+    if (!batch.isEmpty())
+        run.setBatch(rehearsalVariant(batch));
+    const std::optional<RehearsalResult> rows = run.run();
+    if (!rows) {
+        result.outcome = outcome::kInterrupted;
+        return;
+    }
+    // The database's outcome is the one the run would have: judged from the
+    // failure rows it would write, as after a run.
+    QList<ProblemRow> failures;
+    for (const RehearsedObject& o : *rows) {
+        if (o.schema.isEmpty() && o.name.isEmpty()) {
+            failures.append({QString(), QString(), QString(), o.message});
+            result.failures.append({QString(), QString(), o.message});
+            continue;
+        }
+        result.rehearsal.append(
+            {o.schema, o.name, o.type, QString::fromLatin1(rehearsedCode(o.outcome)), o.message});
+        if (o.outcome == RehearsalOutcome::Failed || o.outcome == RehearsalOutcome::NameMismatch) {
+            // As the failure table would hold it.
+            const QString message = o.outcome == RehearsalOutcome::Failed
+                                        ? (o.name + QStringLiteral(" -- ") + o.message).left(1000)
+                                        : o.message;
+            failures.append({o.schema, o.name, QString(), message});
+            result.failures.append({o.schema, o.name, message});
+        }
+    }
+    result.outcome = failures.isEmpty() ? outcome::kDone : outcomeOf(classifyFailures(failures));
+
+    const QString path = QDir(request.outputDir)
+                             .filePath(databaseFileName(request.entry, QDateTime::currentDateTimeUtc(),
+                                                        QStringLiteral(".diff")));
+    QFile file(path);
+    const QByteArray bytes = rehearsalDiff(*rows).toUtf8();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+        file.flush())
+        result.diffFile = path;
+    else
+        result.messages.append(
+            QStringLiteral("Não foi possível gravar o diff %1: %2").arg(path, file.errorString()));
+}
+
 } // namespace
+
+QString modeName(Mode mode) {
+    switch (mode) {
+    case Mode::Check:
+        return QStringLiteral("check");
+    case Mode::Rehearse:
+        return QStringLiteral("rehearse");
+    case Mode::Run:
+        break;
+    }
+    return QStringLiteral("run");
+}
 
 QJsonObject JobRequest::toJson() const {
     return QJsonObject{
-        {QStringLiteral("modo"), mode == Mode::Run ? QStringLiteral("run") : QStringLiteral("check")},
-        {QStringLiteral("servidor"), entry.server},
-        {QStringLiteral("banco"), entry.database},
-        {QStringLiteral("windows"), entry.windowsAuthentication},
-        {QStringLiteral("usuario"), entry.user},
-        {QStringLiteral("senha"), password},
+        {QStringLiteral("modo"), modeName(mode)},  {QStringLiteral("servidor"), entry.server},
+        {QStringLiteral("banco"), entry.database}, {QStringLiteral("windows"), entry.windowsAuthentication},
+        {QStringLiteral("usuario"), entry.user},   {QStringLiteral("senha"), password},
         {QStringLiteral("saida"), outputDir}};
 }
 
 JobRequest JobRequest::fromJson(const QJsonObject& o) {
     JobRequest r;
-    r.mode = o.value(QStringLiteral("modo")).toString() == QLatin1String("check") ? Mode::Check : Mode::Run;
+    const QString mode = o.value(QStringLiteral("modo")).toString();
+    r.mode = mode == modeName(Mode::Check)      ? Mode::Check
+             : mode == modeName(Mode::Rehearse) ? Mode::Rehearse
+                                                : Mode::Run;
     r.entry.server = o.value(QStringLiteral("servidor")).toString();
     r.entry.database = o.value(QStringLiteral("banco")).toString();
     r.entry.windowsAuthentication = o.value(QStringLiteral("windows")).toBool();
@@ -257,10 +344,13 @@ DatabaseResult runDatabaseJob(const JobRequest& request, const QString& batch) {
             if (versionAccepted(session, result)) {
                 if (request.mode == Mode::Check)
                     listCandidates(session, result);
+                else if (request.mode == Mode::Rehearse)
+                    rehearse(request, batch, result);
                 else
                     compatibilize(session, request, batch, result);
-                if (!capture.lost && result.outcome != outcome::kInterrupted &&
-                    result.outcome != outcome::kNoBackup)
+                // What a rehearsal reads is the texts as they still are.
+                if (!capture.lost && request.mode != Mode::Rehearse &&
+                    result.outcome != outcome::kInterrupted && result.outcome != outcome::kNoBackup)
                     listResiduals(session, result);
             }
             if (capture.lost)

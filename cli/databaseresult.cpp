@@ -40,6 +40,18 @@ QJsonObject DatabaseResult::toJson() const {
                                  {QStringLiteral("orientacao"), x.advice}});
         o[QStringLiteral("pendencias")] = c;
     }
+    if (!rehearsal.isEmpty()) {
+        QJsonArray c;
+        for (const RehearsedModule& x : rehearsal)
+            c.append(QJsonObject{{QStringLiteral("esquema"), x.schema},
+                                 {QStringLiteral("objeto"), x.object},
+                                 {QStringLiteral("tipo"), x.type},
+                                 {QStringLiteral("resultado"), x.outcome},
+                                 {QStringLiteral("mensagem"), x.message}});
+        o[QStringLiteral("simulacao")] = c;
+    }
+    if (!diffFile.isEmpty())
+        o[QStringLiteral("diff")] = diffFile;
     if (!logFile.isEmpty())
         o[QStringLiteral("log")] = logFile;
     if (!backupFile.isEmpty())
@@ -71,6 +83,14 @@ DatabaseResult DatabaseResult::fromJson(const QJsonObject& o) {
             {x.value(QStringLiteral("esquema")).toString(), x.value(QStringLiteral("objeto")).toString(),
              x.value(QStringLiteral("tipo")).toString(), x.value(QStringLiteral("tabela")).toString()});
     }
+    for (const QJsonValue& v : o.value(QStringLiteral("simulacao")).toArray()) {
+        const QJsonObject x = v.toObject();
+        r.rehearsal.append(
+            {x.value(QStringLiteral("esquema")).toString(), x.value(QStringLiteral("objeto")).toString(),
+             x.value(QStringLiteral("tipo")).toString(), x.value(QStringLiteral("resultado")).toString(),
+             x.value(QStringLiteral("mensagem")).toString()});
+    }
+    r.diffFile = o.value(QStringLiteral("diff")).toString();
     for (const QJsonValue& v : o.value(QStringLiteral("pendencias")).toArray()) {
         const QJsonObject x = v.toObject();
         r.residuals.append(

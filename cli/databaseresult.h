@@ -43,6 +43,23 @@ struct Residual {
     QString advice;    ///< what to do
 };
 
+/// What a rehearsal says would become of one module (rehearse).
+struct RehearsedModule {
+    QString schema;
+    QString object;
+    QString type;
+    QString outcome; ///< one of the rehearsedOutcome codes
+    QString message; ///< the server's message when it would fail
+};
+
+/// Per-module outcomes of a rehearsal, as the report writes them.
+namespace rehearsedOutcome {
+inline constexpr const char* kDone = "alterado"; ///< rewritten (or re-validated) and re-created
+inline constexpr const char* kFailed = "falha";  ///< the server would refuse it
+inline constexpr const char* kNameMismatch = "nome_divergente"; ///< its text names another object
+inline constexpr const char* kUntouched = "inalterado";         ///< the run would leave it as it is
+} // namespace rehearsedOutcome
+
 struct DatabaseResult {
     QString server;
     QString database;
@@ -56,6 +73,10 @@ struct DatabaseResult {
     QList<Candidate> candidates;
     /// After a run and in check: what the modules still hold (residual scan).
     QList<Residual> residuals;
+    /// Rehearse: what would become of each selected module.
+    QList<RehearsedModule> rehearsal;
+    /// Rehearse: the unified diff of the texts the run would change.
+    QString diffFile;
     QString logFile;
     /// The pre-change backup script.
     QString backupFile;

@@ -20,7 +20,7 @@ inline constexpr int kUnreachable = 3; ///< at least one database could not be r
 } // namespace exitcode
 
 struct RunReport {
-    QString command; ///< "run" or "check"
+    QString command; ///< "run", "check" or "rehearse"
     QString inventory;
     QString shard; ///< "K/N", empty for the whole inventory
     QString startedAt;

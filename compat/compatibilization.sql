@@ -8,6 +8,13 @@
 -- Definitions and statement texts travel as nvarchar(max): converting them to
 -- the database's code page would re-create them without the characters the
 -- code page lacks.
+--
+-- The same text is also the rehearsal: the run's whole work inside one
+-- transaction that is rolled back at the end, answering with one result set of
+-- what each selected module would become. The client derives it: a line
+-- beginning with "--[rehearsal] " is code of the rehearsal only (the mark is
+-- removed), a line ending with "--[run only]" and the lines from
+-- "--[run only: begin]" to "--[run only: end]" are left out of it.
 
 -- What the batch relies on is set here, not inherited from the connection:
 -- row counts on (they keep the closing errors from the client), cursors kept
@@ -58,6 +65,14 @@ declare @grants table (seq int identity(1, 1) primary key, stmt nvarchar(max));
 declare @props table (seq int identity(1, 1) primary key, prop_class tinyint, prop_name sysname, prop_value sql_variant null, param_name sysname null);
 declare @trigger_orders table (seq int identity(1, 1) primary key, trigger_order varchar(10), trigger_event nvarchar(60));
 
+-- The rehearsal's answer, one row per selected module, kept through its rollback.
+--[rehearsal] declare @ensaio table (obj_id int primary key, sch_name sysname, obj_name sysname, obj_type char(2),
+--[rehearsal]                        original_text nvarchar(max) null, rewritten_text nvarchar(max) null,
+--[rehearsal]                        outcome varchar(12), msg nvarchar(4000) null);
+--[rehearsal] declare @recreated bit;
+-- Everything from here on, the work and failure tables included, is undone.
+--[rehearsal] begin tran;
+
 -- Step 1: the failure table, existing and empty. Whether it holds rows is
 -- read from the table itself: partition row counts are estimates.
 if object_id(N'dbo.CompProcErrSql2012', N'U') is not null
@@ -98,6 +113,7 @@ values (N'', N'', null, 'A compatibilização foi interrompida antes do fim; nen
 if @@error <> 0
     return;
 set @interrompida = 'A compatibilização foi interrompida antes do fim; nenhuma alteração foi confirmada. Execute-a novamente.';
+--[rehearsal] set @transaction_lost = 0;
 
 set @assinado = 'Objeto assinado digitalmente: revalidá-lo ou recriá-lo apagaria a assinatura; ajuste-o manualmente.';
 -- Re-validating or re-creating a signed module drops its signature. Servers
@@ -118,6 +134,10 @@ left join sys.triggers t on t.object_id = o.object_id and o.type = 'TR'
 where o.is_ms_shipped = 0
   and (m.definition like '%WITH APPEND%' or m.definition like '%sp_dboption%' or m.definition like '%RAISERROR%')
   and (o.type in ('TR', 'P') or (@intVersao >= 11 and o.type = 'FN'));
+-- Every selected module starts as one the run leaves alone.
+--[rehearsal] insert into @ensaio (obj_id, sch_name, obj_name, obj_type, original_text, rewritten_text, outcome, msg)
+--[rehearsal] select s.obj_id, s.sch_name, s.obj_name, s.obj_type, m.definition, m.definition, 'Untouched', null
+--[rehearsal] from @selected s join sys.sql_modules m on m.object_id = s.obj_id;
 
 if @intVersao < 11
 begin
@@ -133,24 +153,43 @@ begin
     fetch next from curRevalidacao into @obj_id, @sch_name, @obj_name, @parent_name, @obj_type, @is_disabled;
     while @@fetch_status = 0
     begin
+        -- A rehearsal whose transaction was lost must not re-validate (and
+        -- so commit) anything more.
+--[rehearsal]   if @@trancount = 0 or xact_state() <> 1
+--[rehearsal]   begin
+--[rehearsal]       set @transaction_lost = 1;
+--[rehearsal]       break;
+--[rehearsal]   end;
         set @is_signed = 0;
         if @has_signatures = 1
             exec sys.sp_executesql @signature_check, N'@id int, @signed bit output', @id = @obj_id, @signed = @is_signed output;
         -- The name goes in as a parameter value, each part quoted as an identifier.
         set @qualified_name = N'[' + replace(@sch_name, N']', N']]') + N'].[' + replace(@obj_name, N']', N']]') + N']';
         begin try
+            -- In a rehearsal a failed re-validation undoes only itself.
+--[rehearsal]       save transaction revalidacao;
             if @is_signed = 1
                 raiserror('%s', 16, 1, @assinado);
             exec @rc = sys.sp_refreshsqlmodule @name = @qualified_name;
             if @rc <> 0
                 raiserror('sp_refreshsqlmodule retornou %d.', 16, 1, @rc);
+--[rehearsal]       update @ensaio set outcome = 'Done' where obj_id = @obj_id;
         end try
         begin catch
             set @ErrMsg = error_message();
             -- A failed re-validation can leave its own transaction open or
             -- doomed; a doomed one refuses every write, so it goes first.
-            if @@trancount > 0
-                rollback transaction;
+            if @@trancount > 0 --[run only]
+                rollback transaction; --[run only]
+--[rehearsal]       if xact_state() = 1
+--[rehearsal]           rollback transaction revalidacao;
+--[rehearsal]       else
+--[rehearsal]       begin
+--[rehearsal]           set @transaction_lost = 1;
+--[rehearsal]           if @@trancount > 0
+--[rehearsal]               rollback transaction;
+--[rehearsal]       end;
+--[rehearsal]       if @transaction_lost = 0
             insert into dbo.TmpObjSql2012 (obj_id, sch_name, obj_name, parent_name, obj_type, is_disabled, msg)
             values (@obj_id, @sch_name, @obj_name, @parent_name, @obj_type, @is_disabled,
                     cast(left(@sch_name + N'.' + @obj_name + N' -- ' + @ErrMsg, 1000) as varchar(1000)));
@@ -165,6 +204,8 @@ end;
 -- in its text; re-creating it would bring the old name back. Names and texts
 -- are squeezed alike, so blanks, brackets and double quotes in a name are no
 -- mismatch.
+--[rehearsal] if @transaction_lost = 0
+--[rehearsal] begin
 set @name_check_failed = 0;
 begin try
     insert into dbo.CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
@@ -180,6 +221,11 @@ begin try
       and m.definition like '%raiserror%'
       and left(ck.trecho, len(sq.nome)) <> sq.nome;
     set @mismatches = @@rowcount;
+--[rehearsal]   update e set outcome = 'NameMismatch', msg = f.msg
+--[rehearsal]   from @ensaio e
+--[rehearsal]   join dbo.CompProcErrSql2012 f on f.sch_name collate database_default = e.sch_name collate database_default
+--[rehearsal]                                and f.obj_name collate database_default = e.obj_name collate database_default
+--[rehearsal]   where f.msg = 'Nome do objeto diferente da definição';
 
     if @mismatches > 0
         raiserror('Foram encontradas procedures com o nome diferente da definição! Verifique os erros na tabela dbo.CompProcErrSql2012', 16, 1);
@@ -189,8 +235,10 @@ begin catch
     -- check; it is written and raised in step 6, and nothing is rewritten.
     select @ErrMsg = error_message(), @ErrSeverity = error_severity(), @ErrState = error_state();
     set @name_check_failed = 1;
-    if @@trancount > 0
-        rollback transaction;
+    if @@trancount > 0 --[run only]
+        rollback transaction; --[run only]
+--[rehearsal]   if xact_state() = -1
+--[rehearsal]       rollback transaction;
     if isnull(@mismatches, 0) = 0
         insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
         values (N'', N'', null, cast(left(N'Verificação dos nomes das procedures -- ' + @ErrMsg, 1000) as varchar(1000)));
@@ -199,13 +247,14 @@ end catch;
 -- Step 5: rewrite, drop and re-create inside one transaction. Triggers come
 -- first (ordem 0, in no particular order), then procedures in ascending order
 -- of name (ordem 1).
-set @transaction_lost = 0;
+set @transaction_lost = 0; --[run only]
 if @name_check_failed = 0
 begin
-    -- A failed re-validation may have left its transaction open.
-    if @@trancount > 0
-        rollback transaction;
-    begin transaction;
+    -- A failed re-validation may have left its transaction open. A
+    -- rehearsal is inside its own transaction since the start.
+    if @@trancount > 0 --[run only]
+        rollback transaction; --[run only]
+    begin transaction; --[run only]
 
     declare curObjetos cursor local forward_only static read_only for
         select 0 as ordem, w.obj_id, w.sch_name, w.obj_name, w.parent_name, t.parent_id, po.type, o.type, w.is_disabled,
@@ -291,10 +340,12 @@ begin
 
             -- A trigger is re-created only when its text changed (compared byte
             -- for byte, whatever the collation); a procedure always.
+--[rehearsal]           set @recreated = 0;
             if @ordem = 1
                or datalength(@newdefinition) <> datalength(@definition)
                or @newdefinition collate Latin1_General_BIN2 <> @definition collate Latin1_General_BIN2
             begin
+--[rehearsal]               set @recreated = 1;
                 set @is_signed = 0;
                 if @has_signatures = 1
                     exec sys.sp_executesql @signature_check, N'@id int, @signed bit output', @id = @obj_id, @signed = @is_signed output;
@@ -430,6 +481,8 @@ begin
                           + N' on [' + replace(@sch_name, N']', N']]') + N'].[' + replace(@parent_name, N']', N']]') + N'];';
                 exec sys.sp_executesql @stmt;
             end;
+--[rehearsal]           update @ensaio set rewritten_text = @newdefinition, outcome = case when @recreated = 1 then 'Done' else 'Untouched' end
+--[rehearsal]           where obj_id = @obj_id;
         end try
         begin catch
             set @ErrMsg = error_message();
@@ -444,6 +497,7 @@ begin
             end;
             insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
             values (@sch_name, @obj_name, @newdefinition, cast(left(@obj_name + N' -- ' + @ErrMsg, 1000) as varchar(1000)));
+--[rehearsal]           update @ensaio set rewritten_text = @newdefinition, outcome = 'Failed', msg = @ErrMsg where obj_id = @obj_id;
         end catch;
 
         if @transaction_lost = 1
@@ -455,12 +509,14 @@ begin
     close curObjetos;
     deallocate curObjetos;
 end;
+--[rehearsal] end;
 
 -- Step 6: the outcome. The failure rows and the end of the run's mark are
 -- written in one transaction: if that fails, the mark stays, and the run
 -- reads as interrupted (which it then is: nothing was committed).
 if @name_check_failed = 0 and xact_state() <> 1
     set @transaction_lost = 1;
+--[run only: begin]
 if @name_check_failed = 1 or @transaction_lost = 1 or exists (select * from @CompProcErrSql2012)
 begin
     if @@trancount > 0
@@ -511,3 +567,23 @@ begin
     if object_id(N'dbo.CompProcErrSql2012', N'U') is not null
         drop table dbo.CompProcErrSql2012;
 end;
+--[run only: end]
+
+-- The rehearsal's end: everything undone, then its answer, the rows about the
+-- run (blank names) first.
+--[rehearsal] if @@trancount > 0
+--[rehearsal]     rollback transaction;
+--[rehearsal] if @transaction_lost = 1
+--[rehearsal]     insert into @CompProcErrSql2012 (sch_name, obj_name, stmt, msg)
+--[rehearsal]     values (N'', N'', null, 'A transação da compatibilização foi perdida; todas as alterações foram desfeitas.');
+--[rehearsal] select sch_name, obj_name, obj_type, original_text, rewritten_text, outcome, msg
+--[rehearsal] from (select 0 as grupo, cast(N'' as nvarchar(128)) as sch_name, cast(N'' as nvarchar(128)) as obj_name,
+--[rehearsal]              cast('' as varchar(2)) as obj_type, cast(null as nvarchar(max)) as original_text,
+--[rehearsal]              cast(null as nvarchar(max)) as rewritten_text, cast('Failed' as varchar(12)) as outcome,
+--[rehearsal]              cast(msg as nvarchar(4000)) as msg
+--[rehearsal]       from @CompProcErrSql2012
+--[rehearsal]       where sch_name = N'' and obj_name = N''
+--[rehearsal]       union all
+--[rehearsal]       select 1, sch_name, obj_name, rtrim(obj_type), original_text, rewritten_text, outcome, msg
+--[rehearsal]       from @ensaio) as resposta
+--[rehearsal] order by grupo, obj_type, sch_name, obj_name;

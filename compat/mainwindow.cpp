@@ -12,6 +12,8 @@
 #include "loginvalues.h"
 #include "platform/systeminfo.h"
 #include "problemlistmodel.h"
+#include "rehearsalcommand.h"
+#include "rehearsalwindow.h"
 #include "residualreader.h"
 #include "residualwindow.h"
 #include "ui/framework/cbuttonimage.h"
@@ -223,6 +225,14 @@ bool MainWindow::CompatibilizarDatabase() {
 
 bool MainWindow::Compatibilizar() {
     return Compatibilizer(dataSession(), logerros, [this] { RefreshList(); }).run();
+}
+
+bool MainWindow::Simular() {
+    const std::optional<RehearsalResult> result = rehearseWithConfirmation();
+    if (!result)
+        return false;
+    (new RehearsalWindow(*result, this))->show();
+    return true;
 }
 
 void MainWindow::queueFileChoice(const QString& path) {

@@ -68,6 +68,9 @@ public:
 
     /// The commands behind the buttons and the hyperlink label.
     bool Compatibilizar();
+    /// The rehearsal: asks, rehearses with the progress window and opens
+    /// the rehearsal's window on its answer; false when nothing opened.
+    bool Simular();
     void ExportarLog();
     void SaibaMais();
     /// Reads the database's modules and opens the residual report's window.

@@ -150,7 +150,7 @@ void MainWindow::buildControls() {
 
     auto* footer = new QHBoxLayout;
     // Access keys: the first letters, and "m" for the link, whose both
-    // captions hold it ("Sair" has the "S").
+    // captions hold it ("Sair" has the "S", so "Simular" takes its "i").
     const auto button = [&](const QString& name, const QString& caption, const QString& image, int width,
                             QChar key) {
         auto* b = new cbuttonimage(this, name);
@@ -165,6 +165,9 @@ void MainWindow::buildControls() {
         button(QStringLiteral("cmdCompatibilizar"), QStringLiteral("Compatibilizar Banco de Dados"),
                QStringLiteral("atualizar.png"), 250, QLatin1Char('C'));
     run->setToolTip(run->caption());
+    cbuttonimage* rehearse = button(QStringLiteral("cmdSimular"), QStringLiteral("Simular"),
+                                    QStringLiteral("simular.png"), 110, QLatin1Char('i'));
+    rehearse->setToolTip(QStringLiteral("Simular a compatibilização sem alterar o banco de dados"));
     cbuttonimage* exportButton = button(QStringLiteral("cmdExportar"), QStringLiteral("Exportar Log"),
                                         QStringLiteral("export.png"), 150, QLatin1Char('E'));
     lblSaibaMais_ = new hyperlinklabel(this, QStringLiteral("lblSaibaMais"));
@@ -187,6 +190,7 @@ void MainWindow::buildControls() {
     band(2);
 
     connect(run, &cbuttonimage::clicked, this, [this] { Compatibilizar(); });
+    connect(rehearse, &cbuttonimage::clicked, this, [this] { Simular(); });
     connect(exportButton, &cbuttonimage::clicked, this, [this] { ExportarLog(); });
     connect(exit, &cbuttonimage::clicked, this, [this] { Sair(); });
 }

@@ -25,6 +25,9 @@ struct RehearsedObject {
     QString message; ///< the server's message when failed, the name-check message on a mismatch
 };
 
+/// The rows of a rehearsal. A row with blank schema and name is about the run
+/// as a whole (its transaction was lost, the name check could not run): its
+/// outcome is Failed and its message says what happened; such rows come first.
 using RehearsalResult = QList<RehearsedObject>;
 
 } // namespace ajustor

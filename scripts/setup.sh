@@ -26,6 +26,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc                 # ODBC driver manager and the FreeTDS driver
   libsodium-dev                        # credential protection
   libsqlite3-dev                       # the store's upgrade catalogue
+  libdtl-dev                           # the diff library (the rehearsal's differences)
   libgtest-dev libgmock-dev            # tests
   fonts-dejavu-core                    # a font for offscreen rendering
   dpkg-dev file                        # the Debian package (cpack: dpkg-shlibdeps)

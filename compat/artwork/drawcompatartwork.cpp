@@ -118,6 +118,15 @@ int main(int argc, char** argv) {
         p.drawPolygon(QPolygonF({QPointF(30, 23), QPointF(23, 23), QPointF(28, 17)}));
     });
 
+    // The rehearsal: the database under a magnifying glass.
+    ok &= save(dir, "simular.png", {32, 32}, "PNG", [](QPainter& p, const QSizeF&) {
+        drum(p, QRectF(3, 4, 14, 17), kBlue, kBlue.lighter(150));
+        p.setPen(QPen(kOrange, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(QColor(255, 255, 255, 170));
+        p.drawEllipse(QRectF(13, 11, 12, 12));
+        p.drawLine(QPointF(23, 22), QPointF(29, 29));
+    });
+
     ok &= save(dir, "export.png", {32, 32}, "PNG", [](QPainter& p, const QSizeF&) {
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(Qt::white);

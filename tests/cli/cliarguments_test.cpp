@@ -29,15 +29,26 @@ TEST(CliArguments, RunWithEveryOption) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->action, CliArguments::Action::Check);
     EXPECT_EQ(c->jobs, 4);
+    const auto r =
+        parseArguments({"rehearse", "l.csv", "--jobs", "2", "--shard", "1/3", "--senha-env", "S"}, &error);
+    ASSERT_TRUE(r) << error.toStdString();
+    EXPECT_EQ(r->action, CliArguments::Action::Rehearse);
+    EXPECT_EQ(r->inventory, "l.csv");
+    EXPECT_EQ(r->jobs, 2);
+    EXPECT_EQ(r->shard->count, 3);
+    EXPECT_EQ(r->passwordEnv, "S");
 }
 
 TEST(CliArguments, HelpOfEachCommandInPortugueseWithExamples) {
     QString error;
-    for (const auto& [args, topic] : std::vector<std::pair<QStringList, QString>>{{{"--help"}, ""},
-                                                                                  {{"help"}, ""},
-                                                                                  {{"run", "--help"}, "run"},
-                                                                                  {{"check", "-h"}, "check"},
-                                                                                  {{"help", "run"}, "run"}}) {
+    for (const auto& [args, topic] :
+         std::vector<std::pair<QStringList, QString>>{{{"--help"}, ""},
+                                                      {{"help"}, ""},
+                                                      {{"run", "--help"}, "run"},
+                                                      {{"check", "-h"}, "check"},
+                                                      {{"rehearse", "--help"}, "rehearse"},
+                                                      {{"help", "rehearse"}, "rehearse"},
+                                                      {{"help", "run"}, "run"}}) {
         const auto a = parseArguments(args, &error);
         ASSERT_TRUE(a) << args.join(' ').toStdString();
         EXPECT_EQ(a->action, CliArguments::Action::Help);
@@ -46,7 +57,12 @@ TEST(CliArguments, HelpOfEachCommandInPortugueseWithExamples) {
     EXPECT_TRUE(helpText("").contains("Comandos:"));
     EXPECT_TRUE(helpText("run").contains("Uso: ajustor-cli run"));
     EXPECT_TRUE(helpText("check").contains("Uso: ajustor-cli check"));
-    for (const char* topic : {"", "run", "check"}) {
+    EXPECT_TRUE(helpText("rehearse").contains("Uso: ajustor-cli rehearse"));
+    EXPECT_TRUE(helpText("rehearse").contains("ajustor-cli rehearse lojas.csv --senha-env SENHA_LOJAS"));
+    EXPECT_TRUE(helpText("rehearse").contains("bloqueios de esquema"))
+        << "it says what it holds while it runs";
+    EXPECT_TRUE(helpText("").contains("rehearse"));
+    for (const char* topic : {"", "run", "check", "rehearse"}) {
         EXPECT_TRUE(helpText(topic).contains("Exemplos:")) << topic;
         EXPECT_TRUE(helpText(topic).contains("Códigos de saída")) << topic;
     }

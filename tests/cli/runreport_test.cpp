@@ -52,6 +52,8 @@ TEST(RunReport, WrittenAsAWholeAndReadBack) {
     failed.messages.append("Falha");
     failed.elapsedMs = 1234;
     failed.logFile = "/tmp/x.log";
+    failed.rehearsal.append({"dbo", "prc_x", "P", rehearsedOutcome::kFailed, "Incorrect syntax near '30002'."});
+    failed.diffFile = "/tmp/x.diff";
     report.databases = {result("LOJA1", outcome::kDone), failed};
     report.finishedAt = "2026-01-01T00:01:00.000Z";
     const QString path = dir.filePath("relatorio.json");
@@ -68,6 +70,13 @@ TEST(RunReport, WrittenAsAWholeAndReadBack) {
     ASSERT_EQ((*back)[1].failures.size(), 1);
     EXPECT_EQ((*back)[1].failures[0].message, "prc_x -- Incorrect syntax near '30002'.");
     EXPECT_EQ((*back)[1].messages, QStringList{"Falha"});
+    ASSERT_EQ((*back)[1].rehearsal.size(), 1);
+    EXPECT_EQ((*back)[1].rehearsal[0].object, "prc_x");
+    EXPECT_EQ((*back)[1].rehearsal[0].type, "P");
+    EXPECT_EQ((*back)[1].rehearsal[0].outcome, "falha");
+    EXPECT_EQ((*back)[1].rehearsal[0].message, "Incorrect syntax near '30002'.");
+    EXPECT_EQ((*back)[1].diffFile, "/tmp/x.diff");
+    EXPECT_TRUE((*back)[0].rehearsal.isEmpty());
 
     QFile csv(dir.filePath("relatorio.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));

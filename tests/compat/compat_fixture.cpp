@@ -63,6 +63,17 @@ bool CompatTds::login(const QString& user, const QString& password, const QStrin
     return ok;
 }
 
+tds::ResultSet rehearsalAnswer(const QList<tds::Row>& rows) {
+    return tds::ResultSet{{{"sch_name", "nvarchar(128)"},
+                           {"obj_name", "nvarchar(128)"},
+                           {"obj_type", "varchar(2)"},
+                           {"original_text", "nvarchar(max)"},
+                           {"rewritten_text", "nvarchar(max)"},
+                           {"outcome", "varchar(12)"},
+                           {"msg", "nvarchar(4000)"}},
+                          rows};
+}
+
 QStringList CompatTds::sent() const {
     QStringList out;
     for (const QString& s : server.statements())

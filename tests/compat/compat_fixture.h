@@ -24,6 +24,9 @@ inline const QString kFailureQuery =
     "by "
     "Erros.sch_name , Erros.obj_name , Erros.stmt, Erros.msg order by Erros.obj_name";
 
+/// The rehearsal's answer as the batch returns it, with these rows.
+tds::ResultSet rehearsalAnswer(const QList<tds::Row>& rows);
+
 /// Folders in a temporary directory; pauses are recorded, not slept.
 class FakeSystem : public platform::SystemInfo {
 public:

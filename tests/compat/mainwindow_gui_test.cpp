@@ -5,6 +5,8 @@
 
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
+#include "compat/rehearsalrun.h"
+#include "compat/rehearsalwindow.h"
 #include "compat/residualscan.h"
 #include "compat/residualwindow.h"
 #include "core/cursor.h"
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace ajustor;
 using namespace ajustor::tds;
@@ -34,7 +37,6 @@ using ajustor::test::CompatTds;
 using ajustor::test::kFailureQuery;
 
 namespace {
-
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -113,14 +115,10 @@ TEST_F(MainWindowGui, ControlsAndCaptions) {
     EXPECT_EQ(Ajustor(), static_cast<AppContext*>(window.get()));
 
     const std::vector<std::pair<const char*, QString>> captions = {
-        {"lblServidorCaption", "Servidor:"},
-        {"lblServidor", "LOJA-SERVIDOR"},
-        {"lblBancoDadosCaption", "Banco de Dados:"},
-        {"lblBancoDados", "LOJA_CENTRO"},
-        {"lblVersaoCaption", "Versão ERP:"},
-        {"lblObjetos", "Objetos com Problemas"},
-        {"lblConteudo", "Conteúdo do Objeto"},
-        {"lblDescricao", "Descrição do Problema"},
+        {"lblServidorCaption", "Servidor:"},         {"lblServidor", "LOJA-SERVIDOR"},
+        {"lblBancoDadosCaption", "Banco de Dados:"}, {"lblBancoDados", "LOJA_CENTRO"},
+        {"lblVersaoCaption", "Versão ERP:"},         {"lblObjetos", "Objetos com Problemas"},
+        {"lblConteudo", "Conteúdo do Objeto"},       {"lblDescricao", "Descrição do Problema"},
     };
     for (const auto& [name, text] : captions)
         EXPECT_EQ(control<QLabel>(name)->text(), text) << name;
@@ -130,6 +128,7 @@ TEST_F(MainWindowGui, ControlsAndCaptions) {
 
     const std::vector<std::pair<const char*, QString>> buttons = {
         {"cmdCompatibilizar", "Compatibilizar Banco de Dados"},
+        {"cmdSimular", "Simular"},
         {"cmdExportar", "Exportar Log"},
         {"cmdSair", "Sair"}};
     for (const auto& [name, text] : buttons) {
@@ -406,6 +405,75 @@ TEST_F(MainWindowGui, PendenciasListsWhatTheBatchLeavesWithWhatToDo) {
     EXPECT_EQ(report->findChild<QListWidget*>("lstPendencias")->count(), 2);
 }
 
+TEST_F(MainWindowGui, SimularAsksThenSendsOneBatchAndOpensTheRehearsal) {
+    const ResultSet answer = ajustor::test::rehearsalAnswer(
+        {Row{"dbo", "prc_baixa", "P", "create procedure prc_baixa as\r\nraiserror 30002 @msg",
+             "create procedure prc_baixa as\r\nraiserror (@msg, 16, 1)", "Done", Value()},
+         Row{"vendas", "tr_pedido", "TR", "create trigger tr_pedido", "create trigger tr_pedido", "Untouched",
+             Value()}});
+    server.on(rehearsalBatch(), Reply{RowCount{1}, RowCount{2}, answer});
+    const auto rehearsalWindow = [this] { return window->findChild<RehearsalWindow*>(); };
+
+    // "Não": nothing goes out, nothing opens.
+    server.clearRequests();
+    box.answer(IDNO);
+    press("cmdSimular");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains("bloqueios de esquema")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].contains("nada é alterado")) << messages()[0].toStdString();
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(rehearsalWindow(), nullptr);
+
+    const struct Way {
+        const char* what;
+        std::function<void()> run;
+    } ways[] = {
+        {"mouse", [this] { press("cmdSimular"); }},
+        {"access key",
+         [this] {
+             QApplication::setActiveWindow(window.get());
+             ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        server.clearRequests();
+        box.clear();
+        box.answer(IDYES);
+        way.run();
+        EXPECT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        EXPECT_EQ(sent(), QStringList{rehearsalBatch()}) << "one batch, its rollback inside it";
+        EXPECT_TRUE(rehearsalBatch().contains("rollback transaction"));
+        RehearsalWindow* shown = rehearsalWindow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+        auto* list = shown->findChild<QTreeWidget*>("lstObjetos");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        QStringList texts;
+        for (int column = 0; column < list->columnCount(); ++column)
+            texts.append(list->topLevelItem(0)->text(column));
+        EXPECT_TRUE(texts.join(' ').contains("prc_baixa")) << texts.join(' ').toStdString();
+        shown->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(rehearsalWindow(), nullptr);
+    }
+}
+
+TEST_F(MainWindowGui, SimularThatFailsOpensNothing) {
+    tds::Error e;
+    e.number = 262;
+    e.message = "Permissão CREATE PROCEDURE negada";
+    server.on(rehearsalBatch(), Reply{e});
+    box.answer(IDYES);
+    press("cmdSimular");
+    EXPECT_EQ(window->findChild<RehearsalWindow*>(), nullptr);
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[1].startsWith(QString::fromUtf8(kRehearsalFailed))) << messages()[1].toStdString();
+    EXPECT_TRUE(messages()[1].contains("Permissão CREATE PROCEDURE negada"));
+}
+
 TEST_F(MainWindowGui, PendenciasAfterAFailedReadOpensNothing) {
     tds::Error e;
     e.number = 229;
@@ -467,7 +535,7 @@ TEST_F(MainWindowScreen, FitsTheScreenAndEveryCommandIsReachable) {
     const auto everything = [&] {
         QCoreApplication::processEvents(); // the layout follows a changed caption
         EXPECT_TRUE(area.contains(window->frameGeometry()));
-        for (const char* name : {"cmdCompatibilizar", "cmdExportar", "cmdSair", "lblSaibaMais",
+        for (const char* name : {"cmdCompatibilizar", "cmdSimular", "cmdExportar", "cmdSair", "lblSaibaMais",
                                  "lblPendencias", "grdErros", "edtConteudo", "edtDescricao"})
             reachable(name);
         for (const char* name : {"grdErros", "edtConteudo", "edtDescricao"})

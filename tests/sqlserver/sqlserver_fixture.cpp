@@ -2,6 +2,7 @@
 
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
+#include "compat/rehearsalrun.h"
 #include "data/cdata.h"
 #include "data/sqlexec.h"
 
@@ -158,7 +159,11 @@ bool SqlServerSuite::makeRevalidationFail() {
 }
 
 QString SqlServerSuite::batch() {
-    QString text = compatibilizationBatch();
+    return adapted(compatibilizationBatch());
+}
+
+QString SqlServerSuite::adapted(const QString& original) {
+    QString text = original;
     if (!babelfish_)
         return text;
     // What the program's command sends, with the version read replaced.
@@ -182,6 +187,18 @@ bool SqlServerSuite::compatibilize() {
     if (!ok && !box.shown().empty())
         std::cout << "[ batch ] " << box.shown().back().message.toStdString() << std::endl;
     return ok;
+}
+
+std::optional<RehearsalResult> SqlServerSuite::rehearse() {
+    box.clear();
+    RehearsalRun run;
+    run.setBatch(adapted(rehearsalBatch()));
+    const std::optional<RehearsalResult> result = run.run();
+    rehearsalMessages.clear();
+    for (const MsgBoxRequest& shown : box.shown())
+        rehearsalMessages.append(shown.message);
+    box.clear();
+    return result;
 }
 
 SqlServerSuite::Command SqlServerSuite::command() {

@@ -2,6 +2,7 @@
 // A scratch database on a real SQL Server, reached through the program's own
 // connection manager with the main window as the application context.
 #include "compat/mainwindow.h"
+#include "compat/rehearsedobject.h"
 #include "core/cursor.h"
 #include "platform/systeminfo.h"
 #include "tests/support/msgbox_recorder.h"
@@ -50,6 +51,10 @@ protected:
         QString log;
     };
     Command command();
+    /// Runs the program's rehearsal (adapted as the batch is); nullopt when
+    /// it failed, with its messages in rehearsalMessages.
+    std::optional<RehearsalResult> rehearse();
+    QStringList rehearsalMessages;
     bool tableExists(const QString& name);
     QString definition(const QString& qualifiedName);
     QString objectId(const QString& qualifiedName);
@@ -67,6 +72,8 @@ protected:
 
     /// The program's batch, adapted where the engine lacks what it calls.
     QString batch();
+    /// The same adaptation of any text derived from the batch.
+    QString adapted(const QString& text);
 
 private:
     bool connectTo(const QString& name);
