@@ -94,6 +94,7 @@ protected:
         a.UpdatableFieldList = updatable;
         a.UpdateNameList = names;
         a.KeyFieldList = keys;
+        a.Buffering = ccursoradapter::BufferMode::Table; // a row's statements go in one request
         ASSERT_TRUE(a.Init());
     }
 };
