@@ -1,5 +1,7 @@
 #include "winregistry.h"
 
+#include "system.h"
+#include "text.h"
 #include "wintext.h"
 
 #include <windows.h>
@@ -69,6 +71,8 @@ std::optional<std::string> WinRegistryKey::queryString(const std::string& name, 
 }
 
 bool WinRegistryKey::setString(const std::string& name, unsigned long type, const std::string& text) {
+    if (!isValidUtf8(name) || !isValidUtf8(text))
+        return false; // it would read back changed
     const std::wstring wtext = widen(text);
     const DWORD size = static_cast<DWORD>((wtext.size() + 1) * sizeof(wchar_t)); // with the terminator
     return RegSetValueExW(handle(key_), widen(name).c_str(), 0, type,
@@ -81,6 +85,29 @@ bool WinRegistryKey::deleteSubKey(const std::string& name) {
 
 bool WinRegistryKey::deleteValue(const std::string& name) {
     return RegDeleteValueW(handle(key_), widen(name).c_str()) == ERROR_SUCCESS;
+}
+
+namespace {
+
+class WinRegistry final : public Registry {
+public:
+    std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const std::string& keyPath,
+                                         bool create) override {
+        return WinRegistryKey::open(root, keyPath, create);
+    }
+};
+
+} // namespace
+
+Registry& platformRegistry() {
+    static WinRegistry own;
+    return own;
+}
+
+std::string registryStoreFolder() {
+    // Only for a file-backed store a caller makes: Windows has its registry.
+    const auto appData = appDataPath();
+    return appData ? *appData + "\\ajustor\\registry" : std::string();
 }
 
 } // namespace ajustor::platform::native

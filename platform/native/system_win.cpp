@@ -1,4 +1,4 @@
-#include "winsystem.h"
+#include "system.h"
 
 #include "wintext.h"
 
@@ -63,13 +63,14 @@ std::vector<std::string> logicalDrives() {
     return drives;
 }
 
-Rect monitorWorkArea(int x, int y) {
+std::optional<MonitorArea> monitorAt(int x, int y) {
     const HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!monitor || !GetMonitorInfoW(monitor, &info))
-        return {};
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+        return std::nullopt;
+    const auto rect = [](const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; };
+    return MonitorArea{rect(info.rcMonitor), rect(info.rcWork)};
 }
 
 } // namespace ajustor::platform::native

@@ -1,0 +1,83 @@
+#include "system.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ajustor::platform::native {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string homeFolder() {
+    const std::string home = environment("HOME");
+    return home.empty() ? std::string("/") : home;
+}
+
+} // namespace
+
+std::string windowsDirectory() {
+    return "/";
+}
+
+std::optional<std::string> tempPath() {
+    std::string temp = environment("TMPDIR");
+    if (temp.empty())
+        temp = "/tmp";
+    // As the folder is, symbolic links resolved; none when it does not exist.
+    std::error_code ec;
+    temp = std::filesystem::canonical(temp, ec).string();
+    if (ec || temp.empty())
+        return std::nullopt;
+    if (temp.back() != '/')
+        temp += '/';
+    return temp;
+}
+
+std::optional<std::string> appDataPath() {
+    // The XDG data home stands for the roaming application-data folder.
+    const std::string data = environment("XDG_DATA_HOME");
+    if (!data.empty())
+        return data;
+    return homeFolder() + "/.local/share";
+}
+
+bool isRemoteSession() {
+    // An X display forwarded over SSH, or a session started over SSH.
+    return std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_CLIENT") != nullptr;
+}
+
+std::string computerName() {
+    char buffer[256] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0)
+        return {};
+    return buffer;
+}
+
+std::string userName() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return pw->pw_name;
+    return environment("USER");
+}
+
+void sleepMs(int milliseconds) {
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::vector<std::string> logicalDrives() {
+    return {};
+}
+
+std::optional<MonitorArea> monitorAt(int, int) {
+    return std::nullopt;
+}
+
+} // namespace ajustor::platform::native
