@@ -1,6 +1,9 @@
 #include "registry.h"
 
+#include "system.h"
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace ajustor::platform::native {
 
@@ -17,10 +20,8 @@ std::string registryStoreFolder() {
     if (std::string overridden = environment("AJUSTOR_REGISTRY_DIR"); !overridden.empty())
         return overridden;
     std::string config = environment("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        const std::string home = environment("HOME");
-        config = (home.empty() ? std::string("/") : home) + "/.config";
-    }
+    if (config.empty())
+        config = (std::filesystem::path(homeFolder()) / ".config").string();
     return config + "/ajustor/registry";
 }
 

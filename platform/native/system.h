@@ -21,6 +21,9 @@ std::optional<std::string> appDataPath();
 /// True inside a remote desktop session (SM_REMOTESESSION; elsewhere a
 /// session started over SSH).
 bool isRemoteSession();
+/// The user's home folder ($HOME, or the root folder when it is not set;
+/// USERPROFILE on Windows), without a separator at its end.
+std::string homeFolder();
 std::string computerName();
 std::string userName();
 void sleepMs(int milliseconds);

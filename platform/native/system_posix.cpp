@@ -16,12 +16,17 @@ std::string environment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-std::string homeFolder() {
-    const std::string home = environment("HOME");
-    return home.empty() ? std::string("/") : home;
-}
-
 } // namespace
+
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (home.empty())
+        return "/";
+    home = std::filesystem::path(home).lexically_normal().string();
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return home;
+}
 
 std::string windowsDirectory() {
     return "/";
@@ -46,7 +51,7 @@ std::optional<std::string> appDataPath() {
     const std::string data = environment("XDG_DATA_HOME");
     if (!data.empty())
         return data;
-    return homeFolder() + "/.local/share";
+    return (std::filesystem::path(homeFolder()) / ".local/share").string();
 }
 
 bool isRemoteSession() {

@@ -37,6 +37,11 @@ bool isRemoteSession() {
     return GetSystemMetrics(SM_REMOTESESSION) != 0;
 }
 
+std::string homeFolder() {
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    return profile ? narrow(profile) : std::string();
+}
+
 std::string computerName() {
     wchar_t buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD n = MAX_COMPUTERNAME_LENGTH + 1;

@@ -37,6 +37,9 @@ TEST(SystemWin, Folders) {
     EXPECT_TRUE(isAbsolute(*appData)) << *appData;
     EXPECT_NE(appData->find("Roaming"), std::string::npos) << *appData;
 
+    EXPECT_TRUE(isAbsolute(homeFolder())) << homeFolder();
+    EXPECT_TRUE(isFolder(homeFolder())) << homeFolder();
+
     const auto drives = logicalDrives();
     EXPECT_NE(std::find(drives.begin(), drives.end(), windows.substr(0, 2)), drives.end());
 }
