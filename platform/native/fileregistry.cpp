@@ -77,14 +77,6 @@ std::string quotedText(std::string_view s) {
     return out + '"';
 }
 
-std::u32string_view trimmedText(std::u32string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool startsWithIgnoringCase(std::u32string_view s, std::u32string_view prefix) {
     if (s.size() < prefix.size())
         return false;
@@ -96,7 +88,7 @@ bool startsWithIgnoringCase(std::u32string_view s, std::u32string_view prefix) {
 
 // A type number as written: blanks around it and a sign allowed.
 std::optional<int> typeNumber(std::u32string_view s) {
-    const std::string text = encodeUtf8(trimmedText(s));
+    const std::string text = encodeUtf8(trimmed(s));
     const char* first = text.data();
     if (!text.empty() && text.front() == '+')
         ++first;
@@ -111,7 +103,7 @@ Line parseLine(std::string raw) {
     Line line;
     line.raw = std::move(raw);
     const std::u32string all = decodeUtf8(line.raw);
-    const std::u32string_view s = trimmedText(all);
+    const std::u32string_view s = trimmed(all);
     if (s.empty() || s.front() == U';' || s.front() == U'#')
         return line;
     size_t pos = 0;
@@ -142,7 +134,7 @@ Line parseLine(std::string raw) {
     std::u32string text;
     if (!readQuoted(s, pos, text))
         return line;
-    if (!trimmedText(s.substr(pos)).empty())
+    if (!trimmed(s.substr(pos)).empty())
         return line;
     line.isValue = true;
     line.name = encodeUtf8(name);

@@ -145,14 +145,19 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
             lines_[last] += nl;
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last) + 1, entry);
     }
-    encoding_ = !mark_ && fitsWindows1252() ? Encoding::Windows1252 : Encoding::Utf8;
+    encoding_ = !mark_ && keepsInWindows1252() ? Encoding::Windows1252 : Encoding::Utf8;
 }
 
-bool IniDocument::fitsWindows1252() const {
-    for (const std::string& line : lines_)
-        if (!isAscii(line) && !utf8ToWindows1252(line))
+bool IniDocument::keepsInWindows1252() const {
+    std::string bytes;
+    for (const std::string& line : lines_) {
+        const auto encoded = utf8ToWindows1252(line);
+        if (!encoded)
             return false;
-    return true;
+        bytes += *encoded;
+    }
+    // Bytes that happen to be UTF-8 ("Ã©" is) would read back as other text.
+    return isAscii(bytes) || !isValidUtf8(bytes);
 }
 
 std::string IniDocument::toBytes() const {

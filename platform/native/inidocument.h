@@ -8,8 +8,9 @@
 // of ours wrote), any other as Windows-1252 (what the system's profile
 // functions write on a Brazilian Windows). A change writes the whole file in
 // Windows-1252 whenever every character of it has a byte there, so that the
-// store's programs read it right; otherwise, and always in a file that
-// starts with the UTF-8 byte-order mark, in UTF-8.
+// store's programs read it right, and the bytes are not by chance valid
+// UTF-8; otherwise, and always in a file that starts with the UTF-8
+// byte-order mark, in UTF-8.
 
 #include <optional>
 #include <string>
@@ -44,7 +45,9 @@ private:
     int findSection(std::string_view section) const;
     int findKey(int sectionLine, std::string_view key) const;
     std::string eol() const;
-    bool fitsWindows1252() const;
+    /// Whether every character has a byte in Windows-1252 and the bytes read
+    /// back as Windows-1252 (they are not UTF-8).
+    bool keepsInWindows1252() const;
 
     std::vector<std::string> lines_; // UTF-8, each with its own line ending, if any
     bool mark_ = false;              // the file starts with the UTF-8 byte-order mark

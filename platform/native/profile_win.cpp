@@ -3,7 +3,6 @@
 #include "atomicfile.h"
 #include "filecontent.h"
 #include "inidocument.h"
-#include "text.h"
 #include "wintext.h"
 
 #include <windows.h>
@@ -32,10 +31,6 @@ std::optional<std::optional<IniDocument>> inspect(const std::string& filePath, s
     if (!bytes)
         return std::nullopt;
     return IniDocument::parse(*bytes);
-}
-
-bool fitsWindows1252(const std::string& text) {
-    return utf8ToWindows1252(text).has_value();
 }
 
 } // namespace
@@ -69,18 +64,19 @@ bool writeProfileString(const std::string& section, const std::string& key, cons
     if (!isStorableSection(section, error) || !isStorableEntry(key, value, error))
         return false;
     const std::string stored = storedProfileValue(value);
-    auto doc = inspect(filePath, error);
+    const auto doc = inspect(filePath, error);
     if (!doc)
         return false;
     // Our writer keeps a UTF-8 file whole (the system would add lines in
-    // its code page to it), and takes a text that Windows-1252 cannot hold
-    // into UTF-8 (the system would write question marks in its place).
-    const bool ours =
-        *doc && ((*doc)->encoding() == IniDocument::Encoding::Utf8 ||
-                 !(fitsWindows1252(section) && fitsWindows1252(key) && fitsWindows1252(stored)));
-    if (ours) {
-        (*doc)->setValue(section, key, stored);
-        return replaceFileAtomically(filePath, (*doc)->toBytes(), error);
+    // its code page to it), and writes the file that a change takes into
+    // UTF-8 (a text that Windows-1252 cannot hold, for which the system
+    // would write question marks, or whose bytes there would read as UTF-8).
+    if (*doc) {
+        IniDocument changed = **doc;
+        changed.setValue(section, key, stored);
+        if ((*doc)->encoding() == IniDocument::Encoding::Utf8 ||
+            changed.encoding() == IniDocument::Encoding::Utf8)
+            return replaceFileAtomically(filePath, changed.toBytes(), error);
     }
     if (!WritePrivateProfileStringW(widen(section).c_str(), widen(key).c_str(), widen(stored).c_str(),
                                     widen(filePath).c_str()))

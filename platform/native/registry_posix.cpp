@@ -2,24 +2,15 @@
 
 #include "system.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace ajustor::platform::native {
 
-namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-} // namespace
-
 std::string registryStoreFolder() {
-    if (std::string overridden = environment("AJUSTOR_REGISTRY_DIR"); !overridden.empty())
+    if (std::string overridden = environmentVariable("AJUSTOR_REGISTRY_DIR").value_or("");
+        !overridden.empty())
         return overridden;
-    std::string config = environment("XDG_CONFIG_HOME");
+    std::string config = environmentVariable("XDG_CONFIG_HOME").value_or("");
     if (config.empty())
         config = (std::filesystem::path(homeFolder()) / ".config").string();
     return config + "/ajustor/registry";

@@ -1,12 +1,12 @@
 #include "serverbrowser.h"
 
+#include "system.h"
 #include "text.h"
 #include "udpsocket.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 
 namespace ajustor::platform::native {
@@ -139,12 +139,12 @@ std::vector<BrowserTarget> parseBrowserTargets(std::string_view text) {
 
 ServerBrowserSettings currentServerBrowserSettings() {
     ServerBrowserSettings settings;
-    if (const char* targets = std::getenv("AJUSTOR_SQLBROWSER_TARGETS"))
-        settings.targets = parseBrowserTargets(targets);
+    if (const auto targets = environmentVariable("AJUSTOR_SQLBROWSER_TARGETS"))
+        settings.targets = parseBrowserTargets(*targets);
     else
         settings.targets = {BrowserTarget{IpAddress::loopback(false), 1434}};
-    if (const char* wait = std::getenv("AJUSTOR_SQLBROWSER_WAIT_MS")) {
-        const std::string text = trimmed(wait);
+    if (const auto wait = environmentVariable("AJUSTOR_SQLBROWSER_WAIT_MS")) {
+        const std::string text = trimmed(*wait);
         int ms = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
         if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && ms >= 0)

@@ -8,6 +8,8 @@
 
 namespace ajustor::platform::native {
 
+/// The value of an environment variable (UTF-8); nullopt when it is not set.
+std::optional<std::string> environmentVariable(const char* name);
 /// The Windows folder (GetWindowsDirectory; elsewhere the root folder);
 /// empty when the call fails.
 std::string windowsDirectory();

@@ -12,11 +12,17 @@ namespace ajustor::platform::native {
 namespace {
 
 std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+    return environmentVariable(name).value_or(std::string());
 }
 
 } // namespace
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
 
 std::string homeFolder() {
     std::string home = environment("HOME");

@@ -9,6 +9,13 @@
 
 namespace ajustor::platform::native {
 
+std::optional<std::string> environmentVariable(const char* name) {
+    const wchar_t* value = _wgetenv(widen(name).c_str());
+    if (!value)
+        return std::nullopt;
+    return narrow(value);
+}
+
 std::string windowsDirectory() {
     wchar_t buffer[MAX_PATH + 1] = {};
     const UINT n = GetWindowsDirectoryW(buffer, MAX_PATH + 1);
@@ -38,8 +45,7 @@ bool isRemoteSession() {
 }
 
 std::string homeFolder() {
-    const wchar_t* profile = _wgetenv(L"USERPROFILE");
-    return profile ? narrow(profile) : std::string();
+    return environmentVariable("USERPROFILE").value_or(std::string());
 }
 
 std::string computerName() {

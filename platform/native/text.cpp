@@ -116,17 +116,20 @@ bool isBlank(char32_t c) {
            c == 0x3000;
 }
 
+std::u32string_view trimmed(std::u32string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string trimmed(std::string_view utf8) {
     const std::u32string text = decodeUtf8(utf8);
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    if (first == 0 && last == text.size() && isValidUtf8(utf8))
+    const std::u32string_view kept = trimmed(std::u32string_view(text));
+    if (kept.size() == text.size() && isValidUtf8(utf8))
         return std::string(utf8);
-    return encodeUtf8(std::u32string_view(text).substr(first, last - first));
+    return encodeUtf8(kept);
 }
 
 std::string_view trimmedAscii(std::string_view bytes) {

@@ -24,6 +24,7 @@ size_t utf16Length(std::string_view utf8);
 bool isBlank(char32_t c);
 /// The text without blanks (isBlank) at either edge.
 std::string trimmed(std::string_view utf8);
+std::u32string_view trimmed(std::u32string_view text);
 /// The text without ASCII blanks (space, \t \n \v \f \r) at either edge.
 std::string_view trimmedAscii(std::string_view bytes);
 

@@ -9,47 +9,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sockaddress.h"
+
 namespace ajustor::platform::native {
 
 namespace {
-
-socklen_t toSockaddr(const IpAddress& address, uint16_t port, sockaddr_storage& out) {
-    std::memset(&out, 0, sizeof out);
-    if (address.v6) {
-        auto& a = reinterpret_cast<sockaddr_in6&>(out);
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(port);
-        std::memcpy(&a.sin6_addr, address.bytes.data(), 16);
-        return sizeof a;
-    }
-    auto& a = reinterpret_cast<sockaddr_in&>(out);
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    std::memcpy(&a.sin_addr, address.bytes.data(), 4);
-    return sizeof a;
-}
-
-IpAddress fromSockaddr(const sockaddr_storage& in, uint16_t& port) {
-    IpAddress address;
-    if (in.ss_family == AF_INET6) {
-        const auto& a = reinterpret_cast<const sockaddr_in6&>(in);
-        address.v6 = true;
-        std::memcpy(address.bytes.data(), &a.sin6_addr, 16);
-        port = ntohs(a.sin6_port);
-    } else {
-        const auto& a = reinterpret_cast<const sockaddr_in&>(in);
-        std::memcpy(address.bytes.data(), &a.sin_addr, 4);
-        port = ntohs(a.sin_port);
-    }
-    return address;
-}
 
 int openBound(const IpAddress& local, uint16_t port) {
     const int fd = ::socket(local.v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     sockaddr_storage address;
-    const socklen_t size = toSockaddr(local, port, address);
+    const auto size = static_cast<socklen_t>(toSockaddr(local, port, address));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
         ::close(fd);
         return -1;
@@ -62,12 +33,6 @@ int openBound(const IpAddress& local, uint16_t port) {
 std::unique_ptr<UdpSocket> UdpSocket::bind(const IpAddress& local, uint16_t port) {
     const int fd = openBound(local, port);
     return fd < 0 ? nullptr : std::unique_ptr<UdpSocket>(new UdpSocket(fd));
-}
-
-std::unique_ptr<UdpSocket> UdpSocket::bindAny(bool v6) {
-    IpAddress any;
-    any.v6 = v6;
-    return bind(any);
 }
 
 UdpSocket::~UdpSocket() {
@@ -86,7 +51,7 @@ uint16_t UdpSocket::port() const {
 
 bool UdpSocket::sendTo(const IpAddress& address, uint16_t port, std::string_view bytes) {
     sockaddr_storage target;
-    const socklen_t size = toSockaddr(address, port, target);
+    const auto size = static_cast<socklen_t>(toSockaddr(address, port, target));
     const ssize_t n = ::sendto(static_cast<int>(handle_), bytes.data(), bytes.size(), 0,
                                reinterpret_cast<const sockaddr*>(&target), size);
     return n == static_cast<ssize_t>(bytes.size());
@@ -103,11 +68,7 @@ std::optional<Datagram> UdpSocket::receive() {
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         return std::nullopt;
-    buffer.resize(static_cast<size_t>(n));
-    Datagram d;
-    d.sender = fromSockaddr(from, d.senderPort);
-    d.bytes = std::move(buffer);
-    return d;
+    return receivedDatagram(std::move(buffer), static_cast<size_t>(n), from);
 }
 
 bool UdpSocket::waitForAny(const std::vector<UdpSocket*>& sockets, int timeoutMs) {

@@ -3,6 +3,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "sockaddress.h"
+
 #include <cstring>
 
 namespace ajustor::platform::native {
@@ -22,37 +24,6 @@ SOCKET handleOf(intptr_t h) {
     return static_cast<SOCKET>(h);
 }
 
-int toSockaddr(const IpAddress& address, uint16_t port, sockaddr_storage& out) {
-    std::memset(&out, 0, sizeof out);
-    if (address.v6) {
-        auto& a = reinterpret_cast<sockaddr_in6&>(out);
-        a.sin6_family = AF_INET6;
-        a.sin6_port = htons(port);
-        std::memcpy(&a.sin6_addr, address.bytes.data(), 16);
-        return sizeof a;
-    }
-    auto& a = reinterpret_cast<sockaddr_in&>(out);
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    std::memcpy(&a.sin_addr, address.bytes.data(), 4);
-    return sizeof a;
-}
-
-IpAddress fromSockaddr(const sockaddr_storage& in, uint16_t& port) {
-    IpAddress address;
-    if (in.ss_family == AF_INET6) {
-        const auto& a = reinterpret_cast<const sockaddr_in6&>(in);
-        address.v6 = true;
-        std::memcpy(address.bytes.data(), &a.sin6_addr, 16);
-        port = ntohs(a.sin6_port);
-    } else {
-        const auto& a = reinterpret_cast<const sockaddr_in&>(in);
-        std::memcpy(address.bytes.data(), &a.sin_addr, 4);
-        port = ntohs(a.sin_port);
-    }
-    return address;
-}
-
 } // namespace
 
 std::unique_ptr<UdpSocket> UdpSocket::bind(const IpAddress& local, uint16_t port) {
@@ -70,12 +41,6 @@ std::unique_ptr<UdpSocket> UdpSocket::bind(const IpAddress& local, uint16_t port
         return nullptr;
     }
     return std::unique_ptr<UdpSocket>(new UdpSocket(static_cast<intptr_t>(s)));
-}
-
-std::unique_ptr<UdpSocket> UdpSocket::bindAny(bool v6) {
-    IpAddress any;
-    any.v6 = v6;
-    return bind(any);
 }
 
 UdpSocket::~UdpSocket() {
@@ -110,11 +75,7 @@ std::optional<Datagram> UdpSocket::receive() {
     // (WSAECONNRESET); it is no datagram.
     if (n < 0)
         return std::nullopt;
-    buffer.resize(static_cast<size_t>(n));
-    Datagram d;
-    d.sender = fromSockaddr(from, d.senderPort);
-    d.bytes = std::move(buffer);
-    return d;
+    return receivedDatagram(std::move(buffer), static_cast<size_t>(n), from);
 }
 
 bool UdpSocket::waitForAny(const std::vector<UdpSocket*>& sockets, int timeoutMs) {

@@ -12,6 +12,14 @@ using namespace ajustor::platform;
 
 namespace {
 
+QString fileWith(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath("w.ini");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -38,16 +46,14 @@ TEST(IniEncoding, FilesAreWrittenInWindows1252WhenTheTextAllows) {
         {"back into the code page once that character is gone",
          "[Init]\r\nA=Se\xC3\xA7\xC3\xA3o\r\nSeta=\xE2\x86\x92\r\n", "Seta", "-",
          "[Init]\r\nA=Se\xE7\xE3o\r\nSeta=-\r\n"},
+        {"a text whose bytes in the code page would read as UTF-8", "[Init]\r\nA=1\r\n", "Texto",
+         QString::fromUtf8("\xC3\x83\xC2\xA9"), "[Init]\r\nA=1\r\nTexto=\xC3\x83\xC2\xA9\r\n"},
         {"a file marked as UTF-8 stays UTF-8", "\xEF\xBB\xBF[Init]\r\nA=1\r\n", "Texto", cedilha,
          "\xEF\xBB\xBF[Init]\r\nA=1\r\nTexto=Configura\xC3\xA7\xC3\xA3o\r\n"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        const QString path = dir.filePath("w.ini");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.before);
-        f.close();
+        const QString path = fileWith(dir, c.before);
         QString before;
         ASSERT_TRUE(readProfileString("Init", "A", "", before, path)) << c.what;
         ASSERT_TRUE(writeProfileString("Init", c.key, c.value, path)) << c.what;
@@ -74,11 +80,7 @@ TEST(IniEncoding, FilesReadInTheirOwnEncoding) {
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
-        const QString path = dir.filePath("r.ini");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
+        const QString path = fileWith(dir, c.bytes);
         QString out;
         ASSERT_TRUE(readProfileString("Seção", "a", "", out, path)) << c.what;
         EXPECT_EQ(out, c.value) << c.what;

@@ -121,6 +121,13 @@ TEST(ProfileWin, AccentsReadRightBetweenTheSystems) {
     EXPECT_EQ(read(theirs, section, "Seta"), arrow);
     EXPECT_EQ(read(theirs, section, "Texto"), accented);
     EXPECT_NE(readBytes(theirs).find("Texto=Configura\xC3\xA7\xC3\xA3o\r\n"), std::string::npos);
+
+    // Text whose bytes in the code page would read as UTF-8 is written in UTF-8.
+    const std::string lookalike = "\xC3\x83\xC2\xA9"; // "Ã©"
+    const std::string fresh = dir.file("fresh.ini");
+    ASSERT_TRUE(writeProfileString("Geral", "Texto", lookalike, fresh));
+    EXPECT_EQ(readBytes(fresh), "[Geral]\r\nTexto=" + lookalike + "\r\n");
+    EXPECT_EQ(read(fresh, "Geral", "Texto"), lookalike);
 }
 
 TEST(ProfileWin, LongValuesReadWhole) {
