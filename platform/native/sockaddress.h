@@ -17,13 +17,13 @@ inline int toSockaddr(const IpAddress& address, uint16_t port, sockaddr_storage&
         a.sin6_family = AF_INET6;
         a.sin6_port = htons(port);
         std::memcpy(&a.sin6_addr, address.bytes.data(), 16);
-        return sizeof a;
+        return static_cast<int>(sizeof a);
     }
     auto& a = reinterpret_cast<sockaddr_in&>(out);
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     std::memcpy(&a.sin_addr, address.bytes.data(), 4);
-    return sizeof a;
+    return static_cast<int>(sizeof a);
 }
 
 inline IpAddress fromSockaddr(const sockaddr_storage& in, uint16_t& port) {

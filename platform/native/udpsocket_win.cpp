@@ -49,7 +49,7 @@ UdpSocket::~UdpSocket() {
 
 uint16_t UdpSocket::port() const {
     sockaddr_storage address;
-    int size = sizeof address;
+    int size = static_cast<int>(sizeof address);
     if (getsockname(handleOf(handle_), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return 0;
     uint16_t port = 0;
@@ -68,7 +68,7 @@ bool UdpSocket::sendTo(const IpAddress& address, uint16_t port, std::string_view
 std::optional<Datagram> UdpSocket::receive() {
     std::string buffer(65535, '\0');
     sockaddr_storage from;
-    int size = sizeof from;
+    int size = static_cast<int>(sizeof from);
     const int n = ::recvfrom(handleOf(handle_), buffer.data(), static_cast<int>(buffer.size()), 0,
                              reinterpret_cast<sockaddr*>(&from), &size);
     // A port that refused an earlier datagram is reported on the next call
