@@ -22,6 +22,12 @@ bool fileExists(const std::string& path) {
 }
 
 std::optional<std::string> readFileBytes(const std::string& path, size_t limit, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(fsPath(path), ec)) {
+        if (error)
+            *error = "a folder, not a file";
+        return std::nullopt;
+    }
     errno = 0;
     std::ifstream in(fsPath(path), std::ios::binary);
     const auto fail = [&](const char* fallback) -> std::optional<std::string> {

@@ -89,4 +89,13 @@ TEST(IniEncoding, FilesReadInTheirOwnEncoding) {
     }
 }
 
+// A folder where the file should be is a failure, not an empty file.
+TEST(IniFiles, AFolderIsNoFile) {
+    QTemporaryDir dir;
+    QString out, error;
+    EXPECT_FALSE(readProfileString("Init", "A", "", out, dir.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(writeProfileString("Init", "A", "1", dir.path(), &error));
+}
+
 } // namespace
