@@ -1,6 +1,5 @@
 #include "winregistry.h"
 
-#include "system.h"
 #include "text.h"
 #include "wintext.h"
 
@@ -85,29 +84,6 @@ bool WinRegistryKey::deleteSubKey(const std::string& name) {
 
 bool WinRegistryKey::deleteValue(const std::string& name) {
     return RegDeleteValueW(handle(key_), widen(name).c_str()) == ERROR_SUCCESS;
-}
-
-namespace {
-
-class WinRegistry final : public Registry {
-public:
-    std::unique_ptr<RegistryKey> openKey(RegistryRoot root, const std::string& keyPath,
-                                         bool create) override {
-        return WinRegistryKey::open(root, keyPath, create);
-    }
-};
-
-} // namespace
-
-Registry& platformRegistry() {
-    static WinRegistry own;
-    return own;
-}
-
-std::string registryStoreFolder() {
-    // Only for a file-backed store a caller makes: Windows has its registry.
-    const auto appData = appDataPath();
-    return appData ? *appData + "\\ajustor\\registry" : std::string();
 }
 
 } // namespace ajustor::platform::native
