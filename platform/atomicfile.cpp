@@ -1,25 +1,21 @@
 #include "atomicfile.h"
 
+#include "nativetext.h"
 #include "platform/native/atomicfile.h"
-
-#include <QFile>
 
 namespace ajustor::platform {
 
-bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool replaceFileAtomically(const QString& path, const QByteArray& data, QString* error) {
     std::string reason;
-    if (native::replaceFileAtomically(QFile::encodeName(path).toStdString(),
-                                      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                      &reason))
+    if (native::replaceFileAtomically(utf8(path), bytes(data), &reason))
         return true;
     if (error)
-        *error = QString::fromStdString(reason);
+        *error = fromUtf8(reason);
     return false;
 }
 
 QString atomicTemporaryPath(const QString& path) {
-    return QFile::decodeName(
-        QByteArray::fromStdString(native::atomicTemporaryPath(QFile::encodeName(path).toStdString())));
+    return fromUtf8(native::atomicTemporaryPath(utf8(path)));
 }
 
 } // namespace ajustor::platform

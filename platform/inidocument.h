@@ -1,11 +1,10 @@
 #pragma once
-// Initialization files (the "[section]" / "key=value" format), parsed and
-// written back line by line: comments, blank lines, other sections and the
-// bytes of untouched lines survive a change, and keys and sections match in
-// any letter case, as with the system's profile functions.
+// Initialization files (the "[section]" / "key=value" format) with Qt's
+// types: native::IniDocument, which tells the format and its encoding.
+
+#include "platform/native/inidocument.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 #include <optional>
 
@@ -24,14 +23,11 @@ public:
     /// Replaces the key's line, or adds it at the end of its section, or adds
     /// the section at the end of the file.
     void setValue(const QString& section, const QString& key, const QString& value);
-    QByteArray toBytes() const { return lines_.join(QByteArray()); }
+    QByteArray toBytes() const;
 
 private:
-    int findSection(const QString& section) const;
-    int findKey(int sectionLine, const QString& key) const;
-    QByteArray eol() const;
-
-    QList<QByteArray> lines_; // each with its own line ending, if any
+    explicit IniDocument(native::IniDocument doc) : doc_(std::move(doc)) {}
+    native::IniDocument doc_;
 };
 
 } // namespace ajustor::platform

@@ -1,7 +1,6 @@
 #pragma once
-// Initialization-file functions. On Windows the system's profile functions
-// serve; elsewhere our own reader and writer (IniDocument) keep the same
-// format, and a write replaces the file atomically.
+// Initialization-file functions with Qt's types (native/profile.h tells the
+// format, the encoding and what each system does).
 
 #include "inidocument.h"
 
@@ -29,10 +28,10 @@ bool isStorableSection(const QString& section, QString* error = nullptr);
 /// otherwise the value itself.
 QString storedProfileValue(const QString& value);
 
-/// Writes a key, creating the file when needed; the file is replaced
-/// atomically. The value reads back unchanged (storedProfileValue). False
-/// (with `error`) when the file cannot be read, parsed or written, or for a
-/// section or an entry that isStorableSection or isStorableEntry refuses.
+/// Writes a key, creating the file when needed. The value reads back
+/// unchanged (storedProfileValue). False (with `error`) when the file cannot
+/// be read, parsed or written, or for a section or an entry that
+/// isStorableSection or isStorableEntry refuses.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& filePath, QString* error = nullptr);
 

@@ -1,27 +1,7 @@
 #pragma once
 // The registry's current-user part and its siblings, as the registry store of
-// the login reads them. On Windows the registry API; elsewhere a file-backed
-// store under the user's configuration folder (format below).
-//
-// File-backed store
-// -----------------
-// Folder: $AJUSTOR_REGISTRY_DIR when set, else <XDG config home>/ajustor/registry
-// (usually ~/.config/ajustor/registry). Each root is a sub-folder named as the
-// root (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS);
-// each key is a folder below it, one per backslash-separated part of the key
-// path; the values of a key live in the file "values.reg" inside its folder:
-//
-//     ; comment lines start with ";" or "#"
-//     "Server"="LOJA01\\SQLEXPRESS"
-//     "Windows authentication"="0"
-//     "Count"=type(4):"12"
-//
-// UTF-8 text, one value per line: a quoted name, "=", and a quoted text in
-// which a backslash and a double quote are written \\ and \" . A value of a
-// type other than a string (REG_SZ, 1) carries its type number as type(N):.
-// Key and value names match in any letter case, as on Windows. Lines that do
-// not follow the format are ignored; a values file larger than 1 MiB is not
-// read (the key then holds no values).
+// the login reads them, with Qt's types: native/registry.h (the registry API
+// on Windows, elsewhere a file-backed store whose format it tells).
 
 #include "platform/native/registryroot.h"
 

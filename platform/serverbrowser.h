@@ -1,16 +1,7 @@
 #pragma once
-// Discovery of SQL Servers on the network. On Windows the network API's server
-// enumeration; elsewhere the SQL Server Browser protocol: one request datagram
-// (0x02) to UDP port 1434 of each target address, answers collected for a
-// bounded time.
-//
-// Targets come from the setting AJUSTOR_SQLBROWSER_TARGETS (environment):
-// addresses separated by "," or ";", each optionally with ":port" (IPv6 in
-// brackets). Without the setting the only target is 127.0.0.1. Addresses
-// outside the loopback network are refused unless the build defines
-// AJUSTOR_ALLOW_LAN_DISCOVERY, so a default build never sends anywhere but
-// this computer. AJUSTOR_SQLBROWSER_WAIT_MS sets the wait (default 1000 ms,
-// at most 10000).
+// Discovery of SQL Servers on the network, with Qt's types:
+// native/serverbrowser.h (the network API's enumeration on Windows, the SQL
+// Server Browser protocol elsewhere, and the settings that steer it).
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,6 +1,7 @@
 #pragma once
-// Operating-system facts the program asks for. One implementation per
-// platform; tests install their own.
+// Operating-system facts the program asks for, with Qt's types. The
+// platform's own gives what native/system.h gets from the system; tests
+// install their own.
 
 #include <QString>
 #include <QStringList>

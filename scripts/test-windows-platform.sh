@@ -38,15 +38,16 @@ build=$cache/build
 cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" \
   -DAJUSTOR_PLATFORM_ONLY=ON -DAJUSTOR_WERROR=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j 4
-# The Qt adapters above it (platform/*_win.cpp) cannot be built without Qt for
-# Windows; the cross compiler checks them against this machine's Qt headers.
+# The Qt adapter above it (platform/*.cpp, the same code on every system, built
+# and tested on this one) cannot be linked without Qt for Windows; the cross
+# compiler checks it against this machine's Qt headers.
 qt=/usr/include/x86_64-linux-gnu/qt6
 if [ -d "$qt/QtCore" ]; then
-  for f in "$src"/platform/*_win.cpp; do
+  for f in "$src"/platform/*.cpp; do
     x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wshadow -Werror -Wno-attributes -DUNICODE \
-      -I"$src" -I"$qt" -I"$qt/QtCore" -I"$qt/QtNetwork" "$f"
+      -I"$src" -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtNetwork" "$f"
   done
-  echo "Qt adapters checked by the cross compiler: $(cd "$src" && echo platform/*_win.cpp)"
+  echo "Qt adapter checked by the cross compiler: $(cd "$src" && echo platform/*.cpp)"
 fi
 
 status=0

@@ -1,5 +1,6 @@
 #include "winregistry.h"
 
+#include "text.h"
 #include "wintext.h"
 
 #include <windows.h>
@@ -69,6 +70,8 @@ std::optional<std::string> WinRegistryKey::queryString(const std::string& name, 
 }
 
 bool WinRegistryKey::setString(const std::string& name, unsigned long type, const std::string& text) {
+    if (!isValidUtf8(name) || !isValidUtf8(text))
+        return false; // it would read back changed
     const std::wstring wtext = widen(text);
     const DWORD size = static_cast<DWORD>((wtext.size() + 1) * sizeof(wchar_t)); // with the terminator
     return RegSetValueExW(handle(key_), widen(name).c_str(), 0, type,

@@ -1,5 +1,7 @@
 #include "monitorplacement.h"
 
+#include "platform/workarea.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -63,7 +65,7 @@ QRect fitInto(const QRect& frame, const QRect& workArea) {
 QList<Monitor> systemMonitors() {
     QList<Monitor> list;
     for (QScreen* s : QGuiApplication::screens())
-        list.append(Monitor{s->geometry(), s->availableGeometry()});
+        list.append(Monitor{s->geometry(), platform::workAreaOf(*s)});
     return list;
 }
 

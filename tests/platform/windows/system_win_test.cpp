@@ -1,4 +1,4 @@
-#include "platform/native/winsystem.h"
+#include "platform/native/system.h"
 
 #include "windows_test_support.h"
 
@@ -37,6 +37,9 @@ TEST(SystemWin, Folders) {
     EXPECT_TRUE(isAbsolute(*appData)) << *appData;
     EXPECT_NE(appData->find("Roaming"), std::string::npos) << *appData;
 
+    EXPECT_TRUE(isAbsolute(homeFolder())) << homeFolder();
+    EXPECT_TRUE(isFolder(homeFolder())) << homeFolder();
+
     const auto drives = logicalDrives();
     EXPECT_NE(std::find(drives.begin(), drives.end(), windows.substr(0, 2)), drives.end());
 }
@@ -53,17 +56,23 @@ TEST(SystemWin, NamesAndSession) {
 }
 
 TEST(SystemWin, MonitorWorkArea) {
-    const Rect area = monitorWorkArea(0, 0);
-    ASSERT_FALSE(area.empty());
-    // Inside the screen the system reports for the primary monitor.
-    EXPECT_GE(area.left, 0);
-    EXPECT_GE(area.top, 0);
-    EXPECT_LE(area.right, GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_LE(area.bottom, GetSystemMetrics(SM_CYSCREEN));
+    const auto area = monitorAt(0, 0);
+    ASSERT_TRUE(area);
+    ASSERT_FALSE(area->workArea.empty());
+    // The primary monitor as the system reports it, the work area inside it.
+    EXPECT_EQ(area->monitor.left, 0);
+    EXPECT_EQ(area->monitor.top, 0);
+    EXPECT_EQ(area->monitor.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(area->monitor.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_GE(area->workArea.left, area->monitor.left);
+    EXPECT_GE(area->workArea.top, area->monitor.top);
+    EXPECT_LE(area->workArea.right, area->monitor.right);
+    EXPECT_LE(area->workArea.bottom, area->monitor.bottom);
     // A point far away finds the nearest monitor, the same one here.
-    const Rect distant = monitorWorkArea(100000, 100000);
-    EXPECT_EQ(distant.right, area.right);
-    EXPECT_EQ(distant.bottom, area.bottom);
+    const auto distant = monitorAt(100000, 100000);
+    ASSERT_TRUE(distant);
+    EXPECT_EQ(distant->workArea.right, area->workArea.right);
+    EXPECT_EQ(distant->workArea.bottom, area->workArea.bottom);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A scratch folder in the user's temporary folder, removed afterwards.
 
-#include "platform/native/winsystem.h"
+#include "platform/native/system.h"
 #include "platform/native/wintext.h"
 
 #include <gtest/gtest.h>

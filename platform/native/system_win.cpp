@@ -1,4 +1,4 @@
-#include "winsystem.h"
+#include "system.h"
 
 #include "wintext.h"
 
@@ -8,6 +8,13 @@
 #include <shlobj.h>
 
 namespace ajustor::platform::native {
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const wchar_t* value = _wgetenv(widen(name).c_str());
+    if (!value)
+        return std::nullopt;
+    return narrow(value);
+}
 
 std::string windowsDirectory() {
     wchar_t buffer[MAX_PATH + 1] = {};
@@ -37,6 +44,10 @@ bool isRemoteSession() {
     return GetSystemMetrics(SM_REMOTESESSION) != 0;
 }
 
+std::string homeFolder() {
+    return environmentVariable("USERPROFILE").value_or(std::string());
+}
+
 std::string computerName() {
     wchar_t buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
@@ -63,13 +74,14 @@ std::vector<std::string> logicalDrives() {
     return drives;
 }
 
-Rect monitorWorkArea(int x, int y) {
+std::optional<MonitorArea> monitorAt(int x, int y) {
     const HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!monitor || !GetMonitorInfoW(monitor, &info))
-        return {};
-    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+        return std::nullopt;
+    const auto rect = [](const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; };
+    return MonitorArea{rect(info.rcMonitor), rect(info.rcWork)};
 }
 
 } // namespace ajustor::platform::native
