@@ -285,11 +285,10 @@ const std::array<unsigned char, 128>& charClasses() {
 #if AJUSTOR_RESIDUAL_BLOCKS
 constexpr qsizetype kBlock = 16;
 
-// Per character of a block, a bit: ASCII word characters, parentheses, and
-// the characters where the block's reading stops.
+// Per character of a block, a bit: ASCII word characters, and the
+// characters that step() reads.
 struct BlockMasks {
     std::uint32_t word;
-    std::uint32_t parenthesis;
     std::uint32_t stop;
 };
 
@@ -311,11 +310,11 @@ BlockMasks halfBlockMasks(const char16_t* p) {
                      _mm_or_si128(_mm_or_si128(is('_'), is('@')), _mm_or_si128(is('#'), is('$'))));
     const __m128i opening =
         _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\''), is('[')), _mm_or_si128(is('"'), is('-'))),
-                     _mm_or_si128(is('/'), _mm_or_si128(is(char(0x7f)), is(char(0x80)))));
+                     _mm_or_si128(_mm_or_si128(is('/'), _mm_or_si128(is(char(0x7f)), is(char(0x80)))),
+                                  _mm_or_si128(is('('), is(')'))));
     // The join characters go in the stop mask's upper half here;
     // blockMasks keeps those that follow another.
     return {std::uint32_t(_mm_movemask_epi8(word)),
-            std::uint32_t(_mm_movemask_epi8(_mm_or_si128(is('('), is(')')))),
             std::uint32_t(_mm_movemask_epi8(opening)) |
                 std::uint32_t(_mm_movemask_epi8(_mm_or_si128(is('*'), is('=')))) << 16};
 }
@@ -324,7 +323,7 @@ BlockMasks blockMasks(const char16_t* p, bool joinCharacterBefore) {
     const BlockMasks m = halfBlockMasks(p);
     const std::uint32_t join = m.stop >> 16;
     const std::uint32_t afterJoin = join & ((join << 1) | (joinCharacterBefore ? 1u : 0u));
-    return {m.word, m.parenthesis, (m.stop & 0xffffu) | afterJoin};
+    return {m.word, (m.stop & 0xffffu) | afterJoin};
 }
 #endif
 
@@ -394,9 +393,9 @@ private:
 
 #if AJUSTOR_RESIDUAL_BLOCKS
     // The tokens of the kBlock characters from at (where no token is under
-    // way but blanks) while no construct is pending. Words and parentheses
-    // are found by their masks, blanks and the other symbols change nothing;
-    // at a quote, bracket, "-", "/", a character outside ASCII or the second
+    // way but blanks) while no construct is pending. Words are found by
+    // their mask, blanks and most symbols change nothing; at a quote,
+    // bracket, parenthesis, "-", "/", a character outside ASCII or the second
     // character of a join, step() reads the token. Returns where the reading
     // goes on: at the block's end or the end of a token that goes past it,
     // or after a keyword that leaves a construct pending.
@@ -404,15 +403,15 @@ private:
         const char16_t* s = text_;
         const BlockMasks m = blockMasks(s + at, at > 0 && (s[at - 1] == u'*' || s[at - 1] == u'='));
         const qsizetype blockEnd = at + kBlock;
-        std::uint32_t events = (m.word & ~(m.word << 1)) | m.parenthesis | m.stop;
+        // Words of one character are no keywords: only those of two or more,
+        // or the one at the end that may go on.
+        const std::uint32_t last = 1u << (kBlock - 1);
+        std::uint32_t events = (m.word & ~(m.word << 1) & ((m.word >> 1) | last)) | m.stop;
         while (events) {
             const unsigned pos = unsigned(std::countr_zero(events));
-            const std::uint32_t bit = 1u << pos;
             const qsizetype start = at + pos;
-            qsizetype end = start + 1;
-            if (m.parenthesis & bit) {
-                parenthesis(s[start]);
-            } else if (m.stop & bit) {
+            qsizetype end;
+            if (m.stop >> pos & 1u) {
                 end = step(start);
             } else {
                 end = start + std::countr_zero(~(m.word >> pos));
