@@ -412,7 +412,12 @@ private:
             const qsizetype start = at + pos;
             qsizetype end;
             if (m.stop >> pos & 1u) {
-                end = step(start);
+                if (s[start] == u'(' || s[start] == u')') {
+                    parenthesis(s[start]);
+                    end = start + 1;
+                } else {
+                    end = step(start);
+                }
             } else {
                 end = start + std::countr_zero(~(m.word >> pos));
                 const qsizetype n = m_.definition.size();
