@@ -292,8 +292,9 @@ struct BlockMasks {
     std::uint32_t stop;
 };
 
-// The masks of 16 characters.
-BlockMasks halfBlockMasks(const char16_t* p) {
+// The masks of the block at p; a join character right before it makes one
+// at its start a join's second.
+BlockMasks blockMasks(const char16_t* p, bool joinCharacterBefore) {
     // Packed with signed saturation, characters outside ASCII become the
     // bytes 0x7f and 0x80, both stops (a real DEL is read by step()).
     const __m128i b = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
@@ -312,18 +313,9 @@ BlockMasks halfBlockMasks(const char16_t* p) {
         _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\''), is('[')), _mm_or_si128(is('"'), is('-'))),
                      _mm_or_si128(_mm_or_si128(is('/'), _mm_or_si128(is(char(0x7f)), is(char(0x80)))),
                                   _mm_or_si128(is('('), is(')'))));
-    // The join characters go in the stop mask's upper half here;
-    // blockMasks keeps those that follow another.
-    return {std::uint32_t(_mm_movemask_epi8(word)),
-            std::uint32_t(_mm_movemask_epi8(opening)) |
-                std::uint32_t(_mm_movemask_epi8(_mm_or_si128(is('*'), is('=')))) << 16};
-}
-
-BlockMasks blockMasks(const char16_t* p, bool joinCharacterBefore) {
-    const BlockMasks m = halfBlockMasks(p);
-    const std::uint32_t join = m.stop >> 16;
+    const auto join = std::uint32_t(_mm_movemask_epi8(_mm_or_si128(is('*'), is('='))));
     const std::uint32_t afterJoin = join & ((join << 1) | (joinCharacterBefore ? 1u : 0u));
-    return {m.word, (m.stop & 0xffffu) | afterJoin};
+    return {std::uint32_t(_mm_movemask_epi8(word)), std::uint32_t(_mm_movemask_epi8(opening)) | afterJoin};
 }
 #endif
 

@@ -32,6 +32,18 @@ const ResidualScanner& scanner() {
     return s;
 }
 
+void expectFindings(const QString& type, const QString& text, const std::vector<Expected>& expected) {
+    const QList<ResidualFinding> found = scanner().scan(ModuleText{"dbo", "obj", type, text});
+    ASSERT_EQ(found.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(found[i].construct, expected[i].construct);
+        EXPECT_EQ(found[i].line, expected[i].line);
+        EXPECT_EQ(found[i].matched, expected[i].matched);
+        EXPECT_EQ(found[i].schema, "dbo");
+        EXPECT_EQ(found[i].name, "obj");
+    }
+}
+
 } // namespace
 
 TEST(ResidualScan, ReadsBothReplacementTablesFromTheBatch) {
@@ -149,15 +161,7 @@ TEST(ResidualScan, FindsEachConstructAtItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<ResidualFinding> found = scanner().scan(ModuleText{"dbo", "obj", c.type, c.text});
-        ASSERT_EQ(found.size(), qsizetype(c.found.size()));
-        for (size_t i = 0; i < c.found.size(); ++i) {
-            EXPECT_EQ(found[i].construct, c.found[i].construct);
-            EXPECT_EQ(found[i].line, c.found[i].line);
-            EXPECT_EQ(found[i].matched, c.found[i].matched);
-            EXPECT_EQ(found[i].schema, "dbo");
-            EXPECT_EQ(found[i].name, "obj");
-        }
+        expectFindings(c.type, c.text, c.found);
     }
 }
 
@@ -178,7 +182,8 @@ TEST(ResidualScan, FindsTheSameWhereverTheConstructsFallInTheText) {
          {{RC::OldOuterJoin, 1, "*="}}},
         {"words glued to letters outside ASCII are no keywords",
          "P",
-         "create procedure p as\nselect 1 as SETé, ação, éCOMPUTE, COMPUTE가, 가COMPUTE from t\nSET가 rowcount 5\ndelete from t",
+         "create procedure p as\nselect 1 as SETé, ação, éCOMPUTE, COMPUTE가, 가COMPUTE from t\nSET가 "
+         "rowcount 5\ndelete from t",
          {}},
         {"keywords beside letters outside ASCII in comments and literals",
          "P",
@@ -198,14 +203,7 @@ TEST(ResidualScan, FindsTheSameWhereverTheConstructsFallInTheText) {
     for (const Case& c : cases) {
         for (int blanks = 0; blanks <= 40; ++blanks) {
             SCOPED_TRACE(std::string(c.name) + ", behind " + std::to_string(blanks) + " blanks");
-            const QString text = QString(blanks, QLatin1Char(' ')) + c.text;
-            const QList<ResidualFinding> found = scanner().scan(ModuleText{"dbo", "obj", c.type, text});
-            ASSERT_EQ(found.size(), qsizetype(c.found.size()));
-            for (size_t i = 0; i < c.found.size(); ++i) {
-                EXPECT_EQ(found[i].construct, c.found[i].construct);
-                EXPECT_EQ(found[i].line, c.found[i].line);
-                EXPECT_EQ(found[i].matched, c.found[i].matched);
-            }
+            expectFindings(c.type, QString(blanks, QLatin1Char(' ')) + c.text, c.found);
         }
     }
 }
