@@ -109,10 +109,10 @@ RehearsalWindow::RehearsalWindow(const RehearsalResult& result, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    close_ =
+    auto* closeButton =
         new ccommandbutton(this, QStringLiteral("cmdFechar"), markAccessKey(QStringLiteral("Fechar"), 'F'));
-    connect(close_, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(close_);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(closeButton);
     root->addLayout(buttons);
 
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { showCurrent(); });

@@ -14,7 +14,6 @@ class QTreeWidget;
 namespace ajustor {
 
 class cedit;
-class ccommandbutton;
 
 class RehearsalWindow : public cform {
     Q_OBJECT
@@ -36,7 +35,6 @@ private:
     cedit* original_ = nullptr;
     cedit* rewritten_ = nullptr;
     cedit* outcome_ = nullptr;
-    ccommandbutton* close_ = nullptr;
 };
 
 } // namespace ajustor

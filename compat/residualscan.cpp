@@ -4,8 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+// Where SSE2 is at hand (every x86-64), runs of words and blanks are read
+// sixteen characters at a time.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define AJUSTOR_RESIDUAL_BLOCKS 1
+#else
+#define AJUSTOR_RESIDUAL_BLOCKS 0
+#endif
 
 namespace ajustor {
 
@@ -172,8 +183,11 @@ struct KeywordEntry {
 };
 
 // Every keyword by its length and first letter; most words of a module
-// are none of them and are turned down by one look-up.
-using KeywordIndex = std::array<std::array<std::vector<KeywordEntry>, 26>, 17>;
+// are none of them and are turned down by one look-up in a bit set.
+struct KeywordIndex {
+    std::array<std::array<std::vector<KeywordEntry>, 26>, 17> entries;
+    std::array<std::uint32_t, 17> firstLetters{}; ///< per length, a bit per first letter of a keyword
+};
 
 const KeywordIndex& keywordIndex() {
     static const KeywordIndex index = [] {
@@ -211,8 +225,12 @@ const KeywordIndex& keywordIndex() {
             {"FASTFIRSTROW", Keyword::FastFirstRow},
             {"DATABASEPROPERTY", Keyword::DatabaseProperty},
         };
-        for (const KeywordEntry& e : all)
-            t[std::strlen(e.upper)][size_t(e.upper[0] - 'A')].push_back(e);
+        for (const KeywordEntry& e : all) {
+            const size_t size = std::strlen(e.upper);
+            const size_t first = size_t(e.upper[0] - 'A');
+            t.entries[size][first].push_back(e);
+            t.firstLetters[size] |= 1u << first;
+        }
         return t;
     }();
     return index;
@@ -222,14 +240,8 @@ char16_t upperAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
 }
 
-// word holds ASCII word characters only.
-Keyword classify(const char16_t* word, qsizetype size) {
-    if (size < 2 || size > 16)
-        return Keyword::None;
-    const char16_t first = upperAscii(word[0]);
-    if (first < u'A' || first > u'Z')
-        return Keyword::None;
-    for (const KeywordEntry& e : keywordIndex()[size_t(size)][size_t(first - u'A')]) {
+Keyword matchKeyword(const std::vector<KeywordEntry>& candidates, const char16_t* word, qsizetype size) {
+    for (const KeywordEntry& e : candidates) {
         qsizetype i = 1;
         while (i < size && upperAscii(word[i]) == char16_t(e.upper[i]))
             ++i;
@@ -237,6 +249,16 @@ Keyword classify(const char16_t* word, qsizetype size) {
             return e.keyword;
     }
     return Keyword::None;
+}
+
+// word holds ASCII word characters only.
+inline Keyword classify(const KeywordIndex& index, const char16_t* word, qsizetype size) {
+    if (size < 2 || size > 16)
+        return Keyword::None;
+    const unsigned first = unsigned(word[0] | 0x20) - u'a';
+    if (first >= 26 || !(index.firstLetters[size_t(size)] >> first & 1u))
+        return Keyword::None;
+    return matchKeyword(index.entries[size_t(size)][first], word, size);
 }
 
 // The character classes of ASCII for the scan's own reading.
@@ -260,53 +282,158 @@ const std::array<unsigned char, 128>& charClasses() {
     return table;
 }
 
+#if AJUSTOR_RESIDUAL_BLOCKS
+constexpr qsizetype kBlock = 16;
+
+// Per character of a block, a bit: ASCII word characters, and the
+// characters that step() reads.
+struct BlockMasks {
+    std::uint32_t word;
+    std::uint32_t stop;
+};
+
+// The masks of the block at p; a join character right before it makes one
+// at its start a join's second.
+BlockMasks blockMasks(const char16_t* p, bool joinCharacterBefore) {
+    // Packed with signed saturation, characters outside ASCII become the
+    // bytes 0x7f and 0x80, both stops (a real DEL is read by step()).
+    const __m128i b = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+    // x <= limit, unsigned
+    const auto atMost = [](__m128i x, char limit) {
+        return _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(limit)), _mm_set1_epi8(limit));
+    };
+    const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(b, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const __m128i digit = atMost(_mm_sub_epi8(b, _mm_set1_epi8('0')), 9);
+    const __m128i word =
+        _mm_or_si128(_mm_or_si128(letter, digit),
+                     _mm_or_si128(_mm_or_si128(is('_'), is('@')), _mm_or_si128(is('#'), is('$'))));
+    const __m128i opening =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\''), is('[')), _mm_or_si128(is('"'), is('-'))),
+                     _mm_or_si128(_mm_or_si128(is('/'), _mm_or_si128(is(char(0x7f)), is(char(0x80)))),
+                                  _mm_or_si128(is('('), is(')'))));
+    const auto join = std::uint32_t(_mm_movemask_epi8(_mm_or_si128(is('*'), is('='))));
+    const std::uint32_t afterJoin = join & ((join << 1) | (joinCharacterBefore ? 1u : 0u));
+    return {std::uint32_t(_mm_movemask_epi8(word)), std::uint32_t(_mm_movemask_epi8(opening)) | afterJoin};
+}
+#endif
+
 // One pass over a module's tokens; findings are gathered with the position
 // of their first character and turned into lines afterwards. Blanks, ASCII
 // words and symbols are read here directly; everything else (literals,
 // quoted names, comments, words with other letters) by the tokenizer.
 class ModuleScan {
 public:
-    ModuleScan(const ModuleText& module, const QStringList* patterns) : m_(module), patterns_(patterns) {}
+    ModuleScan(const ModuleText& module, const QStringList* patterns)
+        : m_(module), text_(reinterpret_cast<const char16_t*>(module.definition.utf16())),
+          patterns_(patterns) {}
 
     QList<ResidualFinding> run() {
-        const QString& text = m_.definition;
-        const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
-        const std::array<unsigned char, 128>& classes = charClasses();
-        const auto classOf = [&](char16_t c) { return c < 128 ? classes[c] : (unsigned char)(OpeningChar); };
-        const qsizetype n = text.size();
+        const qsizetype n = m_.definition.size();
         qsizetype at = 0;
         while (at < n) {
-            const unsigned char cls = classOf(s[at]);
-            qsizetype end = at + 1;
-            if (cls == BlankChar) {
-                while (end < n && classOf(s[end]) == BlankChar)
-                    ++end;
-            } else if (cls == WordChar && !((s[at] == u'N' || s[at] == u'n') && end < n && s[end] == u'\'')) {
-                while (end < n && classOf(s[end]) == WordChar)
-                    ++end;
-                if (end < n && s[end] >= 128) {
-                    end = sqlTokenEnd(text, at); // a word that goes on with other letters
-                    plainToken(SqlTokenKind::Word, at, end, Keyword::None);
-                } else {
-                    plainToken(SqlTokenKind::Word, at, end, classify(s + at, end - at));
-                }
-            } else if (cls == SymbolChar) {
-                plainToken(SqlTokenKind::Symbol, at, end, Keyword::None);
-            } else {
-                SqlTokenKind kind = SqlTokenKind::Symbol;
-                end = sqlTokenEnd(text, at, &kind);
-                if (!isFiller(kind))
-                    plainToken(kind, at, end,
-                               kind == SqlTokenKind::Word && end - at <= 16 ? classify(s + at, end - at)
-                                                                            : Keyword::None);
+#if AJUSTOR_RESIDUAL_BLOCKS
+            if (pending_ == Pending::None && n - at >= kBlock) {
+                at = block(at);
+                continue;
             }
-            at = end;
+#endif
+            at = step(at);
         }
         finish();
         return lines();
     }
 
 private:
+    unsigned char classOf(char16_t c) const {
+        return c < 128 ? classes_[c] : (unsigned char)(OpeningChar);
+    }
+
+    // Reads the token at at; returns its end.
+    qsizetype step(qsizetype at) {
+        const QString& text = m_.definition;
+        const char16_t* s = text_;
+        const qsizetype n = text.size();
+        const unsigned char cls = classOf(s[at]);
+        qsizetype end = at + 1;
+        if (cls == BlankChar) {
+            while (end < n && classOf(s[end]) == BlankChar)
+                ++end;
+        } else if (cls == WordChar && !((s[at] == u'N' || s[at] == u'n') && end < n && s[end] == u'\'')) {
+            while (end < n && classOf(s[end]) == WordChar)
+                ++end;
+            if (end < n && s[end] >= 128) {
+                end = sqlTokenEnd(text, at); // a word that goes on with other letters
+                plainToken(SqlTokenKind::Word, at, end, Keyword::None);
+            } else {
+                plainToken(SqlTokenKind::Word, at, end, classify(keywords_, s + at, end - at));
+            }
+        } else if (cls == SymbolChar) {
+            plainToken(SqlTokenKind::Symbol, at, end, Keyword::None);
+        } else {
+            SqlTokenKind kind = SqlTokenKind::Symbol;
+            end = sqlTokenEnd(text, at, &kind);
+            if (!isFiller(kind))
+                plainToken(kind, at, end,
+                           kind == SqlTokenKind::Word && end - at <= 16
+                               ? classify(keywords_, s + at, end - at)
+                               : Keyword::None);
+        }
+        return end;
+    }
+
+#if AJUSTOR_RESIDUAL_BLOCKS
+    // The tokens of the kBlock characters from at (where no token is under
+    // way but blanks) while no construct is pending. Words are found by
+    // their mask, blanks and most symbols change nothing; at a quote,
+    // bracket, parenthesis, "-", "/", a character outside ASCII or the second
+    // character of a join, step() reads the token. Returns where the reading
+    // goes on: at the block's end or the end of a token that goes past it,
+    // or after a keyword that leaves a construct pending.
+    qsizetype block(qsizetype at) {
+        const char16_t* s = text_;
+        const BlockMasks m = blockMasks(s + at, at > 0 && (s[at - 1] == u'*' || s[at - 1] == u'='));
+        const qsizetype blockEnd = at + kBlock;
+        // Words of one character are no keywords: only those of two or more,
+        // or the one at the end that may go on.
+        const std::uint32_t last = 1u << (kBlock - 1);
+        std::uint32_t events = (m.word & ~(m.word << 1) & ((m.word >> 1) | last)) | m.stop;
+        while (events) {
+            const unsigned pos = unsigned(std::countr_zero(events));
+            const qsizetype start = at + pos;
+            qsizetype end;
+            if (m.stop >> pos & 1u) {
+                if (s[start] == u'(' || s[start] == u')') {
+                    parenthesis(s[start]);
+                    end = start + 1;
+                } else {
+                    end = step(start);
+                }
+            } else {
+                end = start + std::countr_zero(~(m.word >> pos));
+                const qsizetype n = m_.definition.size();
+                if (end == blockEnd) // the word goes on past the block
+                    while (end < n && classOf(s[end]) == WordChar)
+                        ++end;
+                if (end < n && s[end] >= 128) {
+                    end = sqlTokenEnd(m_.definition, start); // a word that goes on with other letters
+                } else if (const Keyword k = classify(keywords_, s + start, end - start);
+                           k != Keyword::None) {
+                    lastEnd_ = end; // as token() does with nothing pending
+                    word(k, start, end);
+                    if (pending_ != Pending::None)
+                        return end;
+                }
+            }
+            if (end >= blockEnd)
+                return end;
+            events &= ~0u << (end - at); // the events of the characters after the token
+        }
+        return blockEnd;
+    }
+#endif
+
     enum class Pending { None, Raiserror, Group, GroupBy, Compute, Set, SetRowcount, Update };
 
     struct Hit {
@@ -319,7 +446,9 @@ private:
         return QStringView(m_.definition).mid(start, end - start);
     }
 
-    void add(qsizetype start, qsizetype end, ResidualConstruct c) { hits_.push_back({start, end, c}); }
+    void add(qsizetype start, qsizetype end, ResidualConstruct c) {
+        hits_.push_back({start, end, c});
+    }
 
     // What a pending construct does with the next token; true when the token
     // is used up.
@@ -397,46 +526,52 @@ private:
         rowcountStart_ = -1;
     }
 
-    // A token that no pending construct waits for and that is no keyword
-    // only moves the adjacency of symbols on.
+    // A token that no pending construct waits for does nothing unless it is
+    // a keyword, a parenthesis or a "*" or "=" (of a join).
     void plainToken(SqlTokenKind kind, qsizetype start, qsizetype end, Keyword k) {
-        if (pending_ == Pending::None && k == Keyword::None && kind != SqlTokenKind::Symbol) {
-            lastEnd_ = end;
-            lastSymbol_ = QChar();
-            return;
+        if (pending_ == Pending::None && k == Keyword::None) {
+            if (kind != SqlTokenKind::Symbol)
+                return;
+            const char16_t c = text_[start];
+            if (c != u'(' && c != u')' && c != u'*' && c != u'=')
+                return;
         }
         token(kind, start, end, k);
     }
 
     void token(SqlTokenKind kind, qsizetype start, qsizetype end, Keyword k) {
         const QStringView v = view(start, end);
-        const qsizetype previousEnd = lastEnd_;
-        const QChar previous = lastSymbol_;
         lastEnd_ = end;
-        lastSymbol_ = kind == SqlTokenKind::Symbol ? v.front() : QChar();
         if (pending_ != Pending::None && resolvePending(end, v, k))
             return;
         if (kind == SqlTokenKind::Symbol)
-            symbol(v.front(), start, end, previous, previousEnd);
+            symbol(v.front(), start, end);
         else if (k != Keyword::None)
             word(k, start, end);
     }
 
-    void symbol(QChar c, qsizetype start, qsizetype end, QChar previous, qsizetype previousEnd) {
-        if (c == QLatin1Char('(')) {
+    void symbol(QChar c, qsizetype start, qsizetype end) {
+        if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
+            parenthesis(c.unicode());
+            return;
+        }
+        // A "*" or "=" just before is the symbol token before this one: no
+        // other token ends with one. "*=*" is one join.
+        const char16_t previous = start > 0 && start != joinEnd_ ? text_[start - 1] : u'\0';
+        const bool join =
+            (c == QLatin1Char('=') && previous == u'*') || (c == QLatin1Char('*') && previous == u'=');
+        if (join && clause_[size_t(depth_)]) {
+            add(start - 1, end, ResidualConstruct::OldOuterJoin);
+            joinEnd_ = end;
+        }
+    }
+
+    void parenthesis(char16_t c) {
+        if (c == u'(') {
             depth_ = std::min(depth_ + 1, int(clause_.size()) - 1);
             clause_[size_t(depth_)] = false;
-            return;
-        }
-        if (c == QLatin1Char(')')) {
+        } else {
             depth_ = std::max(depth_ - 1, 0);
-            return;
-        }
-        const bool join = (c == QLatin1Char('=') && previous == QLatin1Char('*')) ||
-                          (c == QLatin1Char('*') && previous == QLatin1Char('='));
-        if (join && previousEnd == start && clause_[size_t(depth_)]) {
-            add(start - 1, end, ResidualConstruct::OldOuterJoin);
-            lastSymbol_ = QChar(); // "*=*" is one join
         }
     }
 
@@ -520,6 +655,9 @@ private:
     }
 
     const ModuleText& m_;
+    const char16_t* text_;
+    const KeywordIndex& keywords_ = keywordIndex();
+    const std::array<unsigned char, 128>& classes_ = charClasses();
     const QStringList* patterns_;
     std::vector<Hit> hits_;
     std::array<bool, 64> clause_{}; // per parenthesis depth: inside WHERE or HAVING
@@ -530,8 +668,8 @@ private:
     int pendingCount_ = 0;
     qsizetype rowcountStart_ = -1;
     qsizetype rowcountEnd_ = 0;
-    qsizetype lastEnd_ = 0;
-    QChar lastSymbol_;
+    qsizetype lastEnd_ = 0;  ///< the end of the last token looked at while a construct was pending
+    qsizetype joinEnd_ = -1; ///< the end of the last join found
 };
 
 } // namespace

@@ -19,16 +19,13 @@ bool isWordChar(QChar c) {
 qsizetype quotedEnd(const QString& text, qsizetype open, QChar close, bool& closed) {
     const qsizetype n = text.size();
     qsizetype i = open + 1;
-    while (i < n) {
-        if (text.at(i) == close) {
-            if (i + 1 < n && text.at(i + 1) == close) {
-                i += 2;
-                continue;
-            }
-            closed = true;
-            return i + 1;
+    while ((i = text.indexOf(close, i)) >= 0) {
+        if (i + 1 < n && text.at(i + 1) == close) {
+            i += 2;
+            continue;
         }
-        ++i;
+        closed = true;
+        return i + 1;
     }
     closed = false;
     return n;
@@ -69,15 +66,20 @@ qsizetype sqlTokenEnd(const QString& text, qsizetype at, SqlTokenKind* kind, boo
         int level = 1;
         end = at + 2;
         while (end < n && level > 0) {
-            if (text.at(end) == QLatin1Char('/') && end + 1 < n && text.at(end + 1) == QLatin1Char('*')) {
+            // Every opening and closing holds a "*": go from one to the next.
+            const qsizetype star = text.indexOf(QLatin1Char('*'), end);
+            if (star < 0) {
+                end = n;
+                break;
+            }
+            if (star > end && text.at(star - 1) == QLatin1Char('/')) {
                 ++level;
-                end += 2;
-            } else if (text.at(end) == QLatin1Char('*') && end + 1 < n &&
-                       text.at(end + 1) == QLatin1Char('/')) {
+                end = star + 1;
+            } else if (star + 1 < n && text.at(star + 1) == QLatin1Char('/')) {
                 --level;
-                end += 2;
+                end = star + 2;
             } else {
-                ++end;
+                end = star + 1;
             }
         }
         isClosed = level == 0;

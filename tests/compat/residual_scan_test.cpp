@@ -32,6 +32,18 @@ const ResidualScanner& scanner() {
     return s;
 }
 
+void expectFindings(const QString& type, const QString& text, const std::vector<Expected>& expected) {
+    const QList<ResidualFinding> found = scanner().scan(ModuleText{"dbo", "obj", type, text});
+    ASSERT_EQ(found.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(found[i].construct, expected[i].construct);
+        EXPECT_EQ(found[i].line, expected[i].line);
+        EXPECT_EQ(found[i].matched, expected[i].matched);
+        EXPECT_EQ(found[i].schema, "dbo");
+        EXPECT_EQ(found[i].name, "obj");
+    }
+}
+
 } // namespace
 
 TEST(ResidualScan, ReadsBothReplacementTablesFromTheBatch) {
@@ -149,14 +161,49 @@ TEST(ResidualScan, FindsEachConstructAtItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<ResidualFinding> found = scanner().scan(ModuleText{"dbo", "obj", c.type, c.text});
-        ASSERT_EQ(found.size(), qsizetype(c.found.size()));
-        for (size_t i = 0; i < c.found.size(); ++i) {
-            EXPECT_EQ(found[i].construct, c.found[i].construct);
-            EXPECT_EQ(found[i].line, c.found[i].line);
-            EXPECT_EQ(found[i].matched, c.found[i].matched);
-            EXPECT_EQ(found[i].schema, "dbo");
-            EXPECT_EQ(found[i].name, "obj");
+        expectFindings(c.type, c.text, c.found);
+    }
+}
+
+TEST(ResidualScan, FindsTheSameWhereverTheConstructsFallInTheText) {
+    // Long runs of code are read sixteen characters at a time: each text is
+    // scanned again behind 0 to 40 blanks, so that every construct, word and
+    // letter outside ASCII meets every place in such a run.
+    const std::vector<Case> cases = {
+        {"joins among words and parentheses",
+         "P",
+         "create procedure p as\nselect * from a, b where a.x *= b.x and (a.w = 1) and a.y =* b.y and a.z "
+         "*=* b.z",
+         {{RC::OldOuterJoin, 2, "*="}, {RC::OldOuterJoin, 2, "=*"}, {RC::OldOuterJoin, 2, "*="}}},
+        {"a join after a literal and a subquery",
+         "P",
+         "create procedure p as select * from a, b where a.s = N'*=' and a.k in (select k from c) and "
+         "a.x*=b.x",
+         {{RC::OldOuterJoin, 1, "*="}}},
+        {"words glued to letters outside ASCII are no keywords",
+         "P",
+         "create procedure p as\nselect 1 as SETé, ação, éCOMPUTE, COMPUTE가, 가COMPUTE from t\nSET가 "
+         "rowcount 5\ndelete from t",
+         {}},
+        {"keywords beside letters outside ASCII in comments and literals",
+         "P",
+         "create procedure p as -- ação\nset rowcount 5 /* é */\nselect 'não' delete from t\n"
+         "exec sp_dboption 'loja', 'x'",
+         {{RC::RowcountBeforeChange, 2, "set rowcount 5"}, {RC::SpDboption, 4, "sp_dboption"}}},
+        {"long keywords and long names",
+         "FN",
+         "create function f() returns int as begin return DATABASEPROPERTY('x', 'y') + "
+         "databasepropertyex_com_um_nome_bem_comprido + fastfirstrow_nao end",
+         {{RC::DatabaseProperty, 1, "DATABASEPROPERTY"}}},
+        {"old raiserror and group by all between symbols",
+         "P",
+         "create procedure p as\nif @x>0 raiserror 50001 @msg;select a,count(*) from t group by all a",
+         {{RC::OldRaiserror, 2, "raiserror 50001 @msg"}, {RC::GroupByAll, 2, "group by all"}}},
+    };
+    for (const Case& c : cases) {
+        for (int blanks = 0; blanks <= 40; ++blanks) {
+            SCOPED_TRACE(std::string(c.name) + ", behind " + std::to_string(blanks) + " blanks");
+            expectFindings(c.type, QString(blanks, QLatin1Char(' ')) + c.text, c.found);
         }
     }
 }
