@@ -303,15 +303,14 @@ void Cursor::setValueAt(int row, int column, const Value& v)
         // At the column's scale, rounded as the server would; a value that
         // cannot have it keeps its own, for the server to refuse.
         const Decimal d = v.toDecimal();
-        const Decimal atScale = d.withScale(col.decimals).value_or(d);
-        const std::optional<qint64> scaled =
-            atScale.scale() == col.decimals ? atScale.toScaledInteger(col.decimals) : std::nullopt;
+        const std::optional<qint64> scaled = d.toScaledInteger(col.decimals);
         if (scaled && *scaled != kWideDecimal) {
             s.ints[r] = *scaled;
-            s.wide.remove(row);
+            if (!s.wide.isEmpty())
+                s.wide.remove(row);
         } else {
             s.ints[r] = kWideDecimal;
-            s.wide.insert(row, atScale);
+            s.wide.insert(row, d.withScale(col.decimals).value_or(d));
         }
         return;
     }

@@ -102,6 +102,32 @@ template <typename Ch> bool isBlank(Ch c) {
 
 // Reads the text into sign, magnitude and scale (see fromText).
 struct DecimalReader {
+    // Most values have at most 18 digits: they fit one 64-bit integer, with
+    // nothing to round. False for anything else, which the full reading
+    // takes (or refuses).
+    template <typename Ch> static bool readShort(const Ch* p, const Ch* end, Ch point, Decimal& d) {
+        quint64 magnitude = 0;
+        int digits = 0;
+        int scale = -1; // no point yet
+        for (; p < end; ++p) {
+            const Ch c = *p;
+            if (c == point && scale < 0) {
+                scale = 0;
+                continue;
+            }
+            if (c < Ch('0') || c > Ch('9') || ++digits > 18)
+                return false;
+            magnitude = magnitude * 10 + static_cast<quint64>(c - Ch('0'));
+            if (scale >= 0)
+                ++scale;
+        }
+        if (digits == 0)
+            return false;
+        d.m_ = {static_cast<quint32>(magnitude), static_cast<quint32>(magnitude >> 32), 0, 0};
+        d.scale_ = static_cast<quint8>(std::max(scale, 0));
+        return true;
+    }
+
     template <typename Ch> static std::optional<Decimal> read(const Ch* p, const Ch* end, Ch point) {
         while (p < end && isBlank(*p))
             ++p;
@@ -111,6 +137,10 @@ struct DecimalReader {
         bool negative = false;
         if (p < end && (*p == Ch('-') || *p == Ch('+')))
             negative = *p++ == Ch('-');
+        if (readShort(p, end, point, d)) {
+            d.negative_ = negative && !d.isZero();
+            return d;
+        }
         bool anyDigit = false;
         bool afterPoint = false;
         bool full = false; // no more digits after the point are kept

@@ -165,3 +165,38 @@ TEST_F(ExactDecimals, MarkersBindDecimalsWithTheirOwnPrecisionAndScale) {
 }
 
 } // namespace
+
+namespace {
+
+// An output marker of a decimal declares every digit before the point the
+// type allows, and what comes back keeps each digit.
+TEST_F(ExactDecimals, OutputMarkersComeBackExact) {
+    const struct {
+        const char* published;
+        const char* declared;
+        const char* returned;
+        const char* type;
+    } cases[] = {
+        {"0.0000000000", "decimal(38,10)", "-1234567890123456789012345678.0123456789", "decimal(38,10)"},
+        {"1.00", "decimal(38,2)", "9999999999999999.99", "decimal(18,2)"},
+        {"0", "decimal(38,0)", "99999999999999999999999999999999999999", "decimal(38,0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returned);
+        PublishScope scope{{"nValor", Value(dec(c.published))}};
+        server.clearRules();
+        server.clearRequests();
+        server.on("dbo.spValor",
+                  Reply{ReturnValue{"", Value(c.returned), *SqlType::parse(c.type)}, ReturnStatus{0}});
+        ASSERT_TRUE(SQLExecute("{call dbo.spValor(?@nValor)}", "E"));
+        const Request r = lastStatement();
+        ASSERT_EQ(r.parameters.size(), 1);
+        EXPECT_TRUE(r.parameters[0].output);
+        EXPECT_EQ(r.parameters[0].typeText, c.declared);
+        const Value back = data->SQLOutput.get("nValor").value_or(Value());
+        ASSERT_EQ(back.kind(), Value::Kind::Decimal);
+        EXPECT_EQ(back.toDecimal(), dec(c.returned));
+    }
+}
+
+} // namespace
