@@ -3,22 +3,18 @@
 #include "core/decimal.h"
 #include "core/value.h"
 
+#include "tests/support/decimal_literal.h"
 #include "tests/support/qt_printers.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace ajustor;
+using ajustor::test::dec;
 
 namespace {
 
 const char* const k38Nines = "99999999999999999999999999999999999999";
-
-Decimal dec(const char* text) {
-    const std::optional<Decimal> d = Decimal::fromText(QByteArrayView(text));
-    EXPECT_TRUE(d.has_value()) << text;
-    return d.value_or(Decimal());
-}
 
 TEST(Decimal, ReadsTextExactlyOrRefusesIt) {
     struct Case {

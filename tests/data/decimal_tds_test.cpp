@@ -5,23 +5,31 @@
 
 #include "core/published.h"
 #include "data/ccursoradapter.h"
+#include "tests/support/decimal_literal.h"
 #include "tests/support/qt_printers.h"
 
 using namespace ajustor;
+using ajustor::test::dec;
 using namespace ajustor::tds;
 using ajustor::test::DataTds;
 
 namespace {
 
-Decimal dec(const char* text) {
-    const std::optional<Decimal> d = Decimal::fromText(QByteArrayView(text));
-    EXPECT_TRUE(d.has_value()) << text;
-    return d.value_or(Decimal());
-}
-
 class ExactDecimals : public DataTds {
 protected:
     static Reply touched(qint64 n) { return Reply{RowCount{n}, ResultSet{{{"n", "int"}}, {{n}}}}; }
+    /// The adapter reads and sends dbo.valor's key id and the columns given.
+    static void overValor(ccursoradapter& adapter, const QStringList& columns) {
+        const QStringList names = QStringList{"id"} + columns;
+        QStringList updateNames;
+        for (const QString& n : names)
+            updateNames.append(n + " dbo.valor." + n);
+        adapter.SelectCmd = "select " + names.join(", ") + " from dbo.valor";
+        adapter.Alias = "curValor";
+        adapter.KeyFieldList = "id";
+        adapter.UpdatableFieldList = names.join(", ");
+        adapter.UpdateNameList = updateNames.join(", ");
+    }
 };
 
 TEST_F(ExactDecimals, FillEditSaveAndReadBackKeepEveryDigit) {
@@ -54,11 +62,7 @@ TEST_F(ExactDecimals, FillEditSaveAndReadBackKeepEveryDigit) {
         server.clearRules();
         server.clearRequests();
         ccursoradapter adapter("cadValor");
-        adapter.SelectCmd = "select id, v from dbo.valor";
-        adapter.Alias = "curValor";
-        adapter.KeyFieldList = "id";
-        adapter.UpdatableFieldList = "v";
-        adapter.UpdateNameList = "id dbo.valor.id, v dbo.valor.v";
+        overValor(adapter, {"v"});
         ASSERT_TRUE(adapter.Init());
         const ResultSet loaded{{{"id", "int"}, {"v", c.type}}, {{1, Value(c.loaded)}}};
         server.addRule(Rule::regex("^SELECT ID", Reply{loaded}));
@@ -101,11 +105,7 @@ TEST_F(ExactDecimals, FillEditSaveAndReadBackKeepEveryDigit) {
 
 TEST_F(ExactDecimals, NewRowsAndNullsGoAsDecimalsOfTheColumn) {
     ccursoradapter adapter("cadValor");
-    adapter.SelectCmd = "select id, a, b from dbo.valor";
-    adapter.Alias = "curValor";
-    adapter.KeyFieldList = "id";
-    adapter.UpdatableFieldList = "id, a, b";
-    adapter.UpdateNameList = "id dbo.valor.id, a dbo.valor.a, b dbo.valor.b";
+    overValor(adapter, {"a", "b"});
     ASSERT_TRUE(adapter.Init());
     server.addRule(Rule::regex(
         "^SELECT ID", Reply{ResultSet{{{"id", "int"}, {"a", "decimal(38,0)"}, {"b", "decimal(18,2)"}},

@@ -6,17 +6,13 @@
 
 #include "data/ccursoradapter.h"
 #include "data/cdata.h"
+#include "tests/support/decimal_literal.h"
 
 using namespace ajustor;
+using ajustor::test::dec;
 using ajustor::test::SqlServerSuite;
 
 namespace {
-
-Decimal dec(const char* text) {
-    const std::optional<Decimal> d = Decimal::fromText(QByteArrayView(text));
-    EXPECT_TRUE(d.has_value()) << text;
-    return d.value_or(Decimal());
-}
 
 class DecimalsOnServer : public SqlServerSuite {};
 
