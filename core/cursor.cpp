@@ -10,6 +10,10 @@ namespace {
 bool isTextType(QChar t) { return t == 'C' || t == 'M' || t == 'Q' || t == 'V' || t == 'W'; }
 bool isDoubleType(QChar t) { return t == 'N' || t == 'F' || t == 'B'; }
 
+// An exact decimal cell holds its value scaled to the column's scale, as
+// currency does; this mark sends it to the column's wide values instead.
+constexpr qint64 kWideDecimal = std::numeric_limits<qint64>::min();
+
 const QDate kJulianBase(1, 1, 1);
 
 } // namespace
@@ -228,6 +232,9 @@ Value Cursor::valueAt(int row, int column) const
     switch (t.unicode()) {
     case 'L': return Value(s.ints[r] != 0);
     case 'Y': return Value(Currency{s.ints[r]});
+    case 'E':
+        return s.ints[r] == kWideDecimal ? Value(s.wide.value(row))
+                                         : Value(Decimal::fromScaledInteger(s.ints[r], columns_[column].decimals));
     case 'D': return s.ints[r] ? Value(kJulianBase.addDays(s.ints[r] - 1)) : Value::emptyDate();
     case 'T':
         return s.ints[r] == std::numeric_limits<qint64>::min() ? Value(QDateTime())
@@ -291,6 +298,21 @@ void Cursor::setValueAt(int row, int column, const Value& v)
     }
     if (isDoubleType(t)) {
         s.doubles[r] = v.toDouble();
+        return;
+    }
+    if (t == 'E') {
+        // At the column's scale, rounded as the server would; a value that
+        // cannot have it keeps its own, for the server to refuse.
+        const Decimal d = v.toDecimal();
+        const std::optional<qint64> scaled = d.toScaledInteger(col.decimals);
+        if (scaled && *scaled != kWideDecimal) {
+            s.ints[r] = *scaled;
+            if (!s.wide.isEmpty())
+                s.wide.remove(row);
+        } else {
+            s.ints[r] = kWideDecimal;
+            s.wide.insert(row, d.withScale(col.decimals).value_or(d));
+        }
         return;
     }
     switch (t.unicode()) {

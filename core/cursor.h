@@ -15,8 +15,9 @@ namespace ajustor {
 
 struct Column {
     QString name;
-    /// L logical, I integer, N number, Y currency, C text (width > 0) or
-    /// M unlimited text (width 0), D date, T date-time, Q byte string.
+    /// L logical, I integer, N number, Y currency, E exact decimal (width:
+    /// precision, decimals: scale), C text (width > 0) or M unlimited text
+    /// (width 0), D date, T date-time, Q byte string.
     QChar type = 'C';
     int width = 0;
     int decimals = 0;
@@ -111,8 +112,9 @@ public:
 
 private:
     struct Storage {
-        std::vector<qint64> ints;      // L, I, Y, D (julian day), T (ms since epoch)
+        std::vector<qint64> ints;      // L, I, Y, E (scaled), D (julian day), T (ms since epoch)
         std::vector<double> doubles;   // N
+        QHash<int, Decimal> wide;      // E beyond a scaled 64-bit integer, by row
         std::string arena;             // C, M, Q
         std::vector<quint64> offsets;
         std::vector<quint32> lengths;

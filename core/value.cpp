@@ -21,6 +21,14 @@ constexpr qint64 kMaxWhole = std::numeric_limits<qint64>::max() / 10000;
 constexpr Currency kLowest{std::numeric_limits<qint64>::min()};
 constexpr Currency kHighest{std::numeric_limits<qint64>::max()};
 
+// The largest magnitude of decimal(38,0), with the sign asked for.
+Decimal largestDecimal(bool negative)
+{
+    static const Decimal highest = *Decimal::fromText(QByteArrayView(QByteArray(Decimal::kMaxDigits, '9')));
+    static const Decimal lowest = *Decimal::fromText(QByteArrayView('-' + QByteArray(Decimal::kMaxDigits, '9')));
+    return negative ? lowest : highest;
+}
+
 } // namespace
 
 bool Currency::holds(double d)
@@ -87,7 +95,7 @@ std::optional<Currency> Currency::fromDecimalText(QByteArrayView text)
 bool Value::isNumeric() const
 {
     const Kind k = kind();
-    return k == Kind::Integer || k == Kind::Number || k == Kind::Currency;
+    return k == Kind::Integer || k == Kind::Number || k == Kind::Currency || k == Kind::Decimal;
 }
 
 bool Value::isEmpty() const
@@ -98,6 +106,7 @@ bool Value::isEmpty() const
     case Kind::Integer: return std::get<qint64>(v_) == 0;
     case Kind::Number: return std::get<double>(v_) == 0.0;
     case Kind::Currency: return std::get<Currency>(v_).scaled == 0;
+    case Kind::Decimal: return std::get<Decimal>(v_).isZero();
     case Kind::Text: return std::get<QString>(v_).trimmed().isEmpty();
     case Kind::Date: return !std::get<QDate>(v_).isValid();
     case Kind::DateTime: return !std::get<QDateTime>(v_).isValid();
@@ -113,6 +122,7 @@ bool Value::toBool() const
     case Kind::Integer:
     case Kind::Number:
     case Kind::Currency: return toDouble() != 0.0;
+    case Kind::Decimal: return !std::get<Decimal>(v_).isZero();
     case Kind::Text: {
         const QString t = std::get<QString>(v_).trimmed().toUpper();
         return t == ".T." || t == "TRUE" || t == "YES";
@@ -128,6 +138,12 @@ qint64 Value::toInt() const
     case Kind::Integer: return std::get<qint64>(v_);
     case Kind::Number: return static_cast<qint64>(std::llround(std::get<double>(v_)));
     case Kind::Currency: return static_cast<qint64>(std::llround(std::get<Currency>(v_).toDouble()));
+    case Kind::Decimal: {
+        // Beyond the range of a whole number: its end on the value's side.
+        const Decimal& d = std::get<Decimal>(v_);
+        return d.toScaledInteger(0).value_or(d.isNegative() ? std::numeric_limits<qint64>::min()
+                                                            : std::numeric_limits<qint64>::max());
+    }
     case Kind::Text: return static_cast<qint64>(std::llround(std::get<QString>(v_).trimmed().toDouble()));
     default: return 0;
     }
@@ -140,6 +156,7 @@ double Value::toDouble() const
     case Kind::Integer: return static_cast<double>(std::get<qint64>(v_));
     case Kind::Number: return std::get<double>(v_);
     case Kind::Currency: return std::get<Currency>(v_).toDouble();
+    case Kind::Decimal: return std::get<Decimal>(v_).toDouble();
     case Kind::Text: return std::get<QString>(v_).trimmed().toDouble();
     default: return 0.0;
     }
@@ -155,6 +172,11 @@ Currency Value::toCurrency() const
             return i > 0 ? kHighest : kLowest;
         return Currency{i * 10000};
     }
+    if (kind() == Kind::Decimal) {
+        const Decimal& d = std::get<Decimal>(v_);
+        const std::optional<qint64> scaled = d.toScaledInteger(4);
+        return scaled ? Currency{*scaled} : d.isNegative() ? kLowest : kHighest;
+    }
     return Currency::fromDouble(toDouble());
 }
 
@@ -163,7 +185,33 @@ bool Value::fitsCurrency() const
     switch (kind()) {
     case Kind::Currency: return true;
     case Kind::Integer: return std::get<qint64>(v_) >= -kMaxWhole && std::get<qint64>(v_) <= kMaxWhole;
+    case Kind::Decimal: return std::get<Decimal>(v_).toScaledInteger(4).has_value();
     default: return Currency::holds(toDouble());
+    }
+}
+
+Decimal Value::toDecimal() const
+{
+    const auto orEnd = [](const std::optional<Decimal>& d, double number) {
+        return d ? *d : std::isnan(number) ? Decimal() : largestDecimal(number < 0);
+    };
+    switch (kind()) {
+    case Kind::Logical: return Decimal::fromInteger(std::get<bool>(v_) ? 1 : 0);
+    case Kind::Integer: return Decimal::fromInteger(std::get<qint64>(v_));
+    case Kind::Number: return orEnd(Decimal::fromDouble(std::get<double>(v_)), std::get<double>(v_));
+    case Kind::Currency: return Decimal::fromCurrency(std::get<Currency>(v_));
+    case Kind::Decimal: return std::get<Decimal>(v_);
+    case Kind::Text: {
+        const QString& t = std::get<QString>(v_);
+        if (const auto d = Decimal::fromText(t))
+            return *d;
+        if (const auto d = Decimal::fromText(t, QLatin1Char(',')))
+            return *d;
+        // Other notations (an exponent) as the number they read as.
+        const double number = t.trimmed().toDouble();
+        return orEnd(Decimal::fromDouble(number), number);
+    }
+    default: return Decimal();
     }
 }
 
@@ -221,6 +269,7 @@ QChar Value::typeLetter() const
     case Kind::Integer: return 'I';
     case Kind::Number: return 'N';
     case Kind::Currency: return 'Y';
+    case Kind::Decimal: return 'N';
     case Kind::Text: return 'C';
     case Kind::Date: return 'D';
     case Kind::DateTime: return 'T';
@@ -266,6 +315,7 @@ QString Value::textForm() const
         }
         return s < 0 ? '-' + t : t;
     }
+    case Kind::Decimal: return std::get<Decimal>(v_).toPlainText();
     case Kind::Text: return std::get<QString>(v_);
     case Kind::Date: {
         const QDate d = std::get<QDate>(v_);

@@ -2,6 +2,8 @@
 // The one value type of the program: what cursors hold, what statement markers
 // bind, what the property store converts and what FormatText prints.
 
+#include "decimal.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -35,7 +37,7 @@ QDateTime wallClock(QDate date, QTime time);
 
 class Value {
 public:
-    enum class Kind { Null, Logical, Integer, Number, Currency, Text, Date, DateTime, Bytes };
+    enum class Kind { Null, Logical, Integer, Number, Currency, Decimal, Text, Date, DateTime, Bytes };
 
     Value() = default; // null
     Value(bool b) : v_(b) {}
@@ -43,6 +45,7 @@ public:
     Value(qint64 i) : v_(i) {}
     Value(double d) : v_(d) {}
     Value(Currency c) : v_(c) {}
+    Value(Decimal d) : v_(d) {}
     Value(const QString& s) : v_(s) {}
     Value(const char* s) : v_(QString::fromUtf8(s)) {}
     /// A date; an invalid QDate is the empty date.
@@ -60,7 +63,7 @@ public:
     bool isNull() const { return kind() == Kind::Null; }
     bool isLogical() const { return kind() == Kind::Logical; }
     bool isText() const { return kind() == Kind::Text; }
-    /// Integer, number or currency.
+    /// Integer, number, currency or decimal.
     bool isNumeric() const;
     bool isDateLike() const { return kind() == Kind::Date || kind() == Kind::DateTime; }
     /// True for the empty text, zero, false, the empty date and null.
@@ -73,6 +76,11 @@ public:
     Currency toCurrency() const;
     /// True when toCurrency() gives the value itself, not an end of the range.
     bool fitsCurrency() const;
+    /// The exact decimal of a number (a double as the shortest text that
+    /// reads back as it), of text in decimal notation with '.' or ',' as
+    /// its point, and of yes/no as 1/0; 0 for anything else. Beyond 38
+    /// digits: the largest decimal on the value's side.
+    Decimal toDecimal() const;
     /// The text of a text value; other kinds give their text form.
     QString toText() const;
     /// Text reads as dd/mm/yyyy (date-times with " hh:mm:ss"), or with a
@@ -81,8 +89,8 @@ public:
     QDateTime toDateTime() const;
     QByteArray toBytes() const;
 
-    /// One-letter type: L logical, I integer, N number, Y currency, C text,
-    /// D date, T date-time, Q byte string, X null.
+    /// One-letter type: L logical, I integer, N number or decimal, Y
+    /// currency, C text, D date, T date-time, Q byte string, X null.
     QChar typeLetter() const;
 
     /// The text form used by FormatText: text unchanged, numbers in plain
@@ -93,7 +101,7 @@ public:
     bool operator==(const Value& o) const { return v_ == o.v_; }
 
 private:
-    std::variant<std::monostate, bool, qint64, double, Currency, QString, QDate, QDateTime, QByteArray> v_;
+    std::variant<std::monostate, bool, qint64, double, Currency, Decimal, QString, QDate, QDateTime, QByteArray> v_;
 };
 
 using ValueList = QList<Value>;

@@ -54,6 +54,8 @@ QVariant valueToVariant(const Value& v) {
     case Value::Kind::Number:
     case Value::Kind::Currency:
         return v.toDouble();
+    case Value::Kind::Decimal:
+        return QVariant::fromValue(v); // exact: a double would lose digits
     case Value::Kind::Date:
         return v.toDate();
     case Value::Kind::DateTime:

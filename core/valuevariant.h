@@ -12,7 +12,8 @@ namespace ajustor {
 /// for kinds that have no value form (objects, lists).
 std::optional<Value> valueFromVariant(const QVariant& v);
 
-/// The Qt property value of a value (null gives an invalid variant).
+/// The Qt property value of a value (null gives an invalid variant; a
+/// decimal stays the value itself, exact).
 QVariant valueToVariant(const Value& v);
 
 } // namespace ajustor

@@ -104,6 +104,7 @@ int calculateBatchSize(const QList<Column>& columns, const QStringList& sentColu
         case 'C':
         case 'V':
         case 'N':
+        case 'E':
             rowSize += name + c.width + c.decimals + 5;
             break;
         case 'Y':

@@ -94,6 +94,7 @@ bool csqlcommand::AssignCommandParameters(SqlCommand& command, int codePage, QOb
             const InferredType t = inferParameterType(d.value, output, codePage);
             p.type = t.type;
             p.size = t.size;
+            p.precision = t.precision;
             p.numericScale = t.numericScale;
         }
         p.direction = output ? adodir::InputOutput : adodir::Input;

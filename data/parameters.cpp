@@ -93,6 +93,15 @@ InferredType inferParameterType(const Value& value, bool output, int codePage) {
         t.size = 19;
         t.numericScale = 4;
         break;
+    case Value::Kind::Decimal: {
+        // Exact, with the digits it has; an output value gets every digit
+        // the type allows before the point.
+        const Decimal d = value.toDecimal();
+        t.type = adotype::Decimal;
+        t.precision = output ? Decimal::kMaxDigits : d.precision();
+        t.numericScale = d.scale();
+        break;
+    }
     case Value::Kind::Logical:
         t.type = adotype::Boolean;
         break;

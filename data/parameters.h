@@ -86,6 +86,7 @@ struct ClientParameter {
 struct InferredType {
     int type = adotype::VarChar;
     std::optional<int> size;
+    std::optional<int> precision; ///< of an exact decimal
     int numericScale = 0;
 };
 InferredType inferParameterType(const Value& value, bool output, int codePage);

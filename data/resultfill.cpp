@@ -114,10 +114,13 @@ ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN s
             rc.column.width = 8;
             rc.column.decimals = 4;
         } else {
-            rc.cType = SQL_C_DOUBLE;
-            rc.column.type = 'N';
-            rc.column.width = static_cast<int>(size) + 2;
-            rc.column.decimals = digits;
+            // Every other decimal exactly, with its precision and scale. Read
+            // as text: FreeTDS fills SQL_C_NUMERIC with scale 0 whatever the
+            // column's scale or the descriptor say, so the fraction is lost.
+            rc.cType = SQL_C_CHAR;
+            rc.column.type = 'E';
+            rc.column.width = static_cast<int>(qBound<SQLULEN>(1, size, Decimal::kMaxDigits));
+            rc.column.decimals = qBound<int>(0, digits, Decimal::kMaxDigits);
         }
         break;
     case SQL_REAL:
@@ -208,7 +211,7 @@ SQLLEN boundLength(const ResultColumn& col) {
     case SQL_C_TYPE_TIMESTAMP:
         return sizeof(SQL_TIMESTAMP_STRUCT);
     case SQL_C_CHAR:
-        if (col.column.type == 'Y')
+        if (col.column.type == 'Y' || col.column.type == 'E')
             return 64;
         // UTF-8 takes at most 4 bytes for each UTF-16 unit of the width.
         return col.column.type == 'C' && col.column.width > 0 ? SQLLEN(col.column.width) * 4 + 1 : 0;
@@ -258,6 +261,9 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
             const auto money =
                 Currency::fromDecimalText(QByteArrayView(data, static_cast<qsizetype>(length)));
             cursor.setValueAt(row, c, money ? Value(*money) : Value());
+        } else if (col.column.type == 'E') {
+            const auto exact = Decimal::fromText(QByteArrayView(data, static_cast<qsizetype>(length)));
+            cursor.setValueAt(row, c, exact ? Value(*exact) : Value());
         } else {
             cursor.setTextUtf8At(row, c, data, static_cast<qsizetype>(length));
         }

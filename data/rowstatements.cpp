@@ -95,6 +95,7 @@ ClientParameter parameterFor(const UpdateField& f, const Value& value) {
     const InferredType t = inferParameterType(value, false, text && isWideText(f) ? 65001 : 0);
     p.type = t.type;
     p.size = t.size;
+    p.precision = t.precision;
     p.numericScale = t.numericScale;
     if (value.isNull() && isWideText(f))
         p.type = adotype::VarWChar;

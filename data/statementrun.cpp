@@ -37,10 +37,17 @@ QByteArray currencyText(const Value& v) {
     return out;
 }
 
-// An exact decimal text with scale digits after the point: whole numbers
-// and currency without passing through double, other numbers rounded.
+// An exact decimal text with scale digits after the point: whole numbers,
+// currency and decimals without passing through double, other numbers
+// rounded.
 QByteArray decimalText(const Value& v, int scale) {
     switch (v.kind()) {
+    case Value::Kind::Decimal: {
+        // Rounded to the scale, as the server converts decimals; one that
+        // cannot have it goes as it is, for the server to refuse.
+        const Decimal d = v.toDecimal();
+        return d.withScale(scale).value_or(d).toLatin1();
+    }
     case Value::Kind::Integer: {
         QByteArray out = QByteArray::number(v.toInt());
         if (scale > 0)
@@ -281,14 +288,21 @@ void StatementRun::finish(SqlCommand& command) {
             const qsizetype n = b.indicator >= 0 ? qMin<qsizetype>(b.indicator, b.buffer.size() - 1)
                                                  : static_cast<qsizetype>(std::strlen(data));
             const QByteArray text(data, n);
-            if (p.type == adotype::Decimal && b.t.decimalDigits == 0)
-                p.value = Value(text.trimmed().toLongLong());
-            else if (p.type != adotype::Currency && p.type != adotype::Decimal)
+            if (p.type == adotype::Decimal) {
+                // Whole numbers of up to 18 digits as integers, the way a
+                // fill keeps them; every other decimal exactly.
+                const std::optional<Decimal> d = Decimal::fromText(QByteArrayView(text));
+                const std::optional<qint64> whole = d && b.t.decimalDigits == 0 && b.t.columnSize <= 18
+                                                        ? d->toScaledInteger(0)
+                                                        : std::nullopt;
+                p.value = whole ? Value(*whole) : d ? Value(*d) : Value();
+            } else if (p.type != adotype::Currency) {
                 p.value = Value(QString::fromUtf8(text));
-            else if (const auto money = Currency::fromDecimalText(text))
+            } else if (const auto money = Currency::fromDecimalText(text)) {
                 p.value = Value(*money);
-            else
+            } else {
                 p.value = Value();
+            }
             break;
         }
         case SQL_C_WCHAR: {

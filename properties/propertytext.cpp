@@ -44,6 +44,8 @@ QString propertyStoredText(const Value& value) {
         const double r = std::round(value.toDouble());
         return plainDecimal(r == 0 ? 0.0 : r); // no "-0"
     }
+    case Value::Kind::Decimal:
+        return value.toDecimal().withScale(0)->toPlainText();
     case Value::Kind::Date:
         return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
     case Value::Kind::DateTime:
@@ -61,10 +63,14 @@ QString propertyStoredText(const Value& value) {
 
 namespace {
 
-double leadingNumber(const QString& text) {
+QString leadingNumberText(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
     const auto m = number.match(text.trimmed());
-    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
+double leadingNumber(const QString& text) {
+    return leadingNumberText(text).toDouble();
 }
 
 // A number that the kind cannot hold reads as 0, as text that is no number.
@@ -96,6 +102,8 @@ Value propertyFromStoredText(const QString& text, const Value& incoming) {
         return Value(leadingNumber(t));
     case Value::Kind::Currency:
         return Value(currency(leadingNumber(t)));
+    case Value::Kind::Decimal: // every digit, an exponent through its number
+        return Value(Value(leadingNumberText(t)).toDecimal());
     case Value::Kind::Date:
         return Value(readDate(t));
     case Value::Kind::DateTime: {

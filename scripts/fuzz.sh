@@ -9,7 +9,7 @@ scripts/setup.sh --fuzz
 cmake -S . -B build-fuzz -DAJUSTOR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_markers fuzz_formattext fuzz_inifile fuzz_registry fuzz_xmlproperties
-  fuzz_richtext fuzz_connectionstring fuzz_browser fuzz_tdspackets)
+  fuzz_richtext fuzz_connectionstring fuzz_browser fuzz_tdspackets fuzz_decimal)
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 status=0
 for t in "${targets[@]}"; do

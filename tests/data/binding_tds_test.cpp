@@ -49,7 +49,9 @@ TEST_F(ParameterBinding, ValuesArriveWithTheirInferredTypes) {
         {"day", QDate(2024, 1, 2), "datetime2(7)", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
         {"emptyDay", Value::emptyDate(), "varchar(1)", Value()},
         {"bytes", QByteArray("xy"), "varbinary(2)", QByteArray("xy")},
-        {"money", money, "decimal(19,4)", 12.3456},
+        {"money", money, "decimal(19,4)", *Decimal::fromText(u"12.3456")},
+        {"exact", *Decimal::fromText(u"-9999999999999999.99"), "decimal(18,2)",
+         *Decimal::fromText(u"-9999999999999999.99")},
         {"nothing", Value(), "varchar(1)", Value()},
     };
     PublishScope scope{};

@@ -396,7 +396,7 @@ TEST_F(StatementExecution, OddStatementTexts) {
 } // namespace
 
 // decimal and numeric values keep every digit: whole ones as integers, up to
-// four places as currency is kept.
+// four places as currency is kept, the others as exact decimals.
 TEST_F(StatementExecution, DecimalsAreExact) {
     const qint64 key = (qint64(1) << 53) + 1;
     const qint64 biggest = 999999999999999999LL;
@@ -406,24 +406,29 @@ TEST_F(StatementExecution, DecimalsAreExact) {
         "select decimals",
         Reply{ResultSet{
             {{"k", "numeric(18,0)"}, {"n", "numeric(18,4)"}, {"p", "decimal(9,2)"}, {"w", "numeric(28,8)"}},
-            {{key, fifteen, Currency{-1234500}, 2.5}, {biggest, Currency{-1}, Value(), Value()}}}});
+            {{key, fifteen, Currency{-1234500}, "12345678901234567890.12345678"},
+             {biggest, Currency{-1}, Value(), "-0.00000001"}}}});
     ASSERT_TRUE(SQLSelect("select decimals", "curDec", "E"));
     Cursor* c = session.find("curDec");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->columns()[0].type, 'I');
     EXPECT_EQ(c->columns()[1].type, 'Y');
     EXPECT_EQ(c->columns()[2].type, 'Y');
-    EXPECT_EQ(c->columns()[3].type, 'N'); // beyond the exact kinds: a number
+    EXPECT_EQ(c->columns()[3].type, 'E');
+    EXPECT_EQ(c->columns()[3].width, 28);
+    EXPECT_EQ(c->columns()[3].decimals, 8);
     EXPECT_EQ(c->valueAt(0, 0), Value(key));
     EXPECT_EQ(c->valueAt(0, 1), Value(fifteen));
     EXPECT_EQ(c->valueAt(0, 2), Value(Currency{-1234500}));
     EXPECT_EQ(c->valueAt(1, 0), Value(biggest));
     EXPECT_EQ(c->valueAt(1, 1), Value(Currency{-1}));
+    EXPECT_EQ(c->valueAt(0, 3).toDecimal().toText(), "12345678901234567890.12345678");
+    EXPECT_EQ(c->valueAt(1, 3).toDecimal().toText(), "-0.00000001");
 
     // Bound back as DECIMAL with the column's precision and scale.
     SqlConnection& connection = data->Connection;
     SqlCommand command;
-    command.CommandText = "update t set k = ? where n = ?";
+    command.CommandText = "update t set k = ?, w = ? where n = ?";
     ClientParameter p1;
     p1.type = adotype::Decimal;
     p1.precision = 18;
@@ -432,14 +437,20 @@ TEST_F(StatementExecution, DecimalsAreExact) {
     ClientParameter p2 = p1;
     p2.numericScale = 4;
     p2.value = c->valueAt(1, 1);
-    command.Parameters = {p1, p2};
+    ClientParameter p3 = p1;
+    p3.precision = 28;
+    p3.numericScale = 8;
+    p3.value = c->valueAt(0, 3);
+    command.Parameters = {p1, p3, p2};
     StatementRun run(connection);
     ASSERT_TRUE(run.execute(command));
     run.finish(command);
     const QList<Parameter> got = lastStatement().boundParameters();
-    ASSERT_EQ(got.size(), 2);
+    ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0].typeText, "decimal(18,0)");
     EXPECT_EQ(got[0].value, Value(key));
-    EXPECT_EQ(got[1].typeText, "decimal(18,4)");
-    EXPECT_DOUBLE_EQ(got[1].value.toDouble(), -0.0001);
+    EXPECT_EQ(got[1].typeText, "decimal(28,8)");
+    EXPECT_EQ(got[1].value.toDecimal().toText(), "12345678901234567890.12345678");
+    EXPECT_EQ(got[2].typeText, "decimal(18,4)");
+    EXPECT_EQ(got[2].value.toDecimal().toText(), "-0.0001");
 }

@@ -203,6 +203,29 @@ TEST_F(GridTest, ColumnsThatCannotSortLeaveTheSortAsItWas) {
     EXPECT_EQ(stored("frmgrade", kSortKey), "colnome|");
 }
 
+// Exact decimals show every digit, right-aligned, and a header click sorts
+// them by value, also where they differ past the digits of a double.
+TEST_F(GridTest, ExactDecimalsShowAndSortWithEveryDigit) {
+    open(kRows, 2, {{"Exato", 'E', 18, 2}});
+    const char* values[] = {"9999999999999999.99", "-0.01", "9999999999999999.98", "0.00",
+                            "-9999999999999999.99"};
+    Cursor* c = grid->table();
+    const std::vector<int> rows = c->visibleRows();
+    ASSERT_EQ(rows.size(), std::size(values));
+    for (size_t i = 0; i < rows.size(); ++i)
+        c->setValueAt(rows[i], c->fieldIndex("Exato"), Value(*Decimal::fromText(QByteArrayView(values[i]))));
+    EXPECT_EQ(shownColumn(2), QStringList({"9999999999999999.99", "-0.01", "9999999999999999.98", "0",
+                                           "-9999999999999999.99"}));
+    const auto alignment = grid->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    EXPECT_TRUE(alignment & Qt::AlignRight);
+
+    clickHeader(2);
+    EXPECT_EQ(shownColumn(2), QStringList({"-9999999999999999.99", "-0.01", "0", "9999999999999999.98",
+                                           "9999999999999999.99"}));
+    EXPECT_EQ(stored("frmgrade", kSortKey), "colexato|");
+    EXPECT_TRUE(box.shown().empty());
+}
+
 TEST_F(GridTest, ResizingStretchesFromTheDesignedWidths) {
     open(kRows);
     grid->ColunasResize = "2";

@@ -232,3 +232,67 @@ TEST_F(TdsResult, QueryTimeOutCancelsASlowReply) {
 }
 
 } // namespace
+
+// What the fill of exact decimals rests on: FreeTDS gives decimals as text
+// with every digit and the column's scale, but fills SQL_C_NUMERIC with
+// scale 0 whatever the column's scale and the descriptor say.
+TEST_F(TdsResult, DecimalsArriveExactAsTextAndWithoutTheirFractionAsNumericStructs) {
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* text;  // as SQL_C_CHAR
+        const char* whole; // the magnitude of SQL_C_NUMERIC
+    };
+    const Case cases[] = {
+        {"decimal(38,0)", "99999999999999999999999999999999999999", "99999999999999999999999999999999999999",
+         "99999999999999999999999999999999999999"},
+        {"decimal(18,2)", "9999999999999999.99", "9999999999999999.99", "9999999999999999"},
+        {"decimal(18,2)", "-0.01", "-0.01", "0"},
+        {"decimal(18,2)", "0", "0.00", "0"},
+        {"decimal(38,10)", "-1234567890123456789012345678.0123456789",
+         "-1234567890123456789012345678.0123456789", "1234567890123456789012345678"},
+        {"decimal(5,5)", "0.00001", "0.00001", "0"},
+    };
+    ResultSet rs;
+    Row row;
+    for (const Case& c : cases) {
+        rs.columns.append(Column(QString("c_%1").arg(rs.columns.size()), c.type));
+        row.append(Value(c.value));
+    }
+    rs.rows = {row};
+    server.on("select decimals", Reply{rs});
+
+    ASSERT_TRUE(succeeded(db.exec("select decimals")));
+    ASSERT_TRUE(succeeded(db.fetch()));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(db.text(i + 1), QString::fromLatin1(cases[i].text)) << cases[i].type;
+
+    ASSERT_TRUE(succeeded(db.exec("select decimals")));
+    std::vector<SQL_NUMERIC_STRUCT> numbers(std::size(cases));
+    std::vector<SQLLEN> indicators(std::size(cases));
+    SQLHDESC ard = SQL_NULL_HDESC;
+    ASSERT_TRUE(succeeded(SQLGetStmtAttr(db.stmt(), SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto column = static_cast<SQLUSMALLINT>(i + 1);
+        ASSERT_TRUE(succeeded(SQLBindCol(db.stmt(), column, SQL_C_NUMERIC, &numbers[size_t(i)],
+                                         sizeof(SQL_NUMERIC_STRUCT), &indicators[size_t(i)])));
+        // The descriptor's precision and scale, as ODBC has them set.
+        const SqlType t = *SqlType::parse(cases[i].type);
+        ASSERT_TRUE(
+            succeeded(SQLSetDescField(ard, column, SQL_DESC_PRECISION,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(t.precision)), 0)));
+        ASSERT_TRUE(succeeded(SQLSetDescField(
+            ard, column, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(t.scale)), 0)));
+        ASSERT_TRUE(succeeded(SQLSetDescField(ard, column, SQL_DESC_DATA_PTR, &numbers[size_t(i)], 0)));
+    }
+    ASSERT_TRUE(succeeded(db.fetch()));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const SQL_NUMERIC_STRUCT& n = numbers[size_t(i)];
+        EXPECT_EQ(n.scale, 0) << cases[i].type;
+        unsigned char bytes[16];
+        std::copy(std::begin(n.val), std::end(n.val), bytes);
+        const auto magnitude = Decimal::fromMagnitude(bytes, false, 0);
+        ASSERT_TRUE(magnitude) << cases[i].type;
+        EXPECT_EQ(magnitude->toText(), cases[i].whole) << cases[i].type;
+    }
+}

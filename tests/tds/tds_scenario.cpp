@@ -182,6 +182,8 @@ QJsonValue valueToJson(const Value& v) {
         return v.toDouble();
     case Value::Kind::Currency:
         return v.toDouble();
+    case Value::Kind::Decimal:
+        return v.toDecimal().toText(); // every digit, as the scenario writes it
     case Value::Kind::Date:
         return v.toDate().toString(Qt::ISODate);
     case Value::Kind::DateTime:

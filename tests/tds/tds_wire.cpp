@@ -62,6 +62,19 @@ QDateTime toDateTime(const Value& v) {
 
 // The exact decimal digits of a value, as sign and integer scaled by 10^scale.
 bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& scaled) {
+    if (v.kind() == Value::Kind::Decimal) {
+        // Rounded to the column's scale, as the server converts.
+        const std::optional<Decimal> d = v.toDecimal().withScale(scale);
+        if (!d)
+            return false;
+        unsigned char bytes[16];
+        d->magnitude(bytes);
+        scaled = 0;
+        for (int i = 15; i >= 0; --i)
+            scaled = scaled << 8 | bytes[i];
+        negative = d->isNegative();
+        return true;
+    }
     // Whole numbers and currency need no text round trip.
     if (v.kind() == Value::Kind::Integer || v.kind() == Value::Kind::Currency) {
         const bool cur = v.kind() == Value::Kind::Currency;
@@ -150,19 +163,6 @@ bool decimalParts(const Value& v, int scale, bool& negative, unsigned __int128& 
         scaled = scaled * 10 + static_cast<unsigned>(c.digitValue());
     }
     return true;
-}
-
-QString decimalText(bool negative, unsigned __int128 scaled, int scale) {
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(scaled % 10)));
-        scaled /= 10;
-    } while (scaled != 0);
-    if (scale > 0) {
-        digits = digits.rightJustified(scale + 1, QLatin1Char('0'));
-        digits.insert(digits.size() - scale, QLatin1Char('.'));
-    }
-    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 void writeTimeUnits(Writer& w, const QTime& t, int scale) {
@@ -758,14 +758,14 @@ bool readTypedValue(Reader& r, SqlType& type, QString& typeText, Value& value) {
             break;
         }
         const bool positive = r.u8() != 0;
-        unsigned __int128 x = 0;
+        unsigned char bytes[16] = {};
         for (int i = 0; i < len - 1; ++i)
-            x |= static_cast<unsigned __int128>(r.u8()) << (8 * i);
-        // Whole numbers stay exact; the rest is recorded as a double.
-        if (type.scale == 0 && x <= static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()))
-            value = Value(positive ? static_cast<qint64>(x) : -static_cast<qint64>(x));
-        else
-            value = Value(decimalText(!positive, x, type.scale).toDouble());
+            bytes[i] = r.u8();
+        // Whole numbers as integers, the rest as the exact decimal, with the
+        // scale it was sent with.
+        const std::optional<Decimal> d = Decimal::fromMagnitude(bytes, !positive, type.scale);
+        const std::optional<qint64> whole = d && type.scale == 0 ? d->toScaledInteger(0) : std::nullopt;
+        value = whole ? Value(*whole) : d ? Value(*d) : Value();
         break;
     }
     case 0x28: {

@@ -74,7 +74,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
         return column.font;
     case Qt::TextAlignmentRole: {
         const QChar t = cursor_->columns()[column.field].type;
-        const bool number = t == 'I' || t == 'N' || t == 'Y' || t == 'F' || t == 'B';
+        const bool number = t == 'I' || t == 'N' || t == 'Y' || t == 'E' || t == 'F' || t == 'B';
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     case Qt::BackgroundRole:

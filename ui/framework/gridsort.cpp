@@ -61,6 +61,9 @@ std::optional<SortPiece> sortPiece(const Column& column, int index, bool textDat
     case 'B':
         p.kind = leading ? SortPiece::Whole : SortPiece::Number;
         return p;
+    case 'E':
+        p.kind = leading ? SortPiece::Whole : SortPiece::Exact;
+        return p;
     case 'L':
         p.kind = SortPiece::Logical;
         return p;
@@ -83,6 +86,7 @@ int sortPieceLength(const Column& column, const SortPiece& piece) {
         return 10;
     case SortPiece::Integer:
     case SortPiece::Number:
+    case SortPiece::Exact:
         return 20;
     case SortPiece::Logical:
         return 1;
@@ -93,11 +97,13 @@ int sortPieceLength(const Column& column, const SortPiece& piece) {
 namespace {
 
 // The keys of one piece for every physical row: whole numbers (integers,
-// currency scaled, day numbers, milliseconds), doubles or text.
+// currency scaled, day numbers, milliseconds), doubles, exact decimals or
+// text.
 struct PieceKeys {
     SortPiece::Kind kind;
     std::vector<qint64> whole;
     std::vector<double> number;
+    std::vector<Decimal> exact;
     std::vector<QString> text;
 };
 
@@ -106,7 +112,7 @@ qint64 dayNumber(const QDate& d) {
 }
 
 PieceKeys keysOf(const Cursor& cursor, const SortPiece& piece) {
-    PieceKeys k{piece.kind, {}, {}, {}};
+    PieceKeys k{piece.kind, {}, {}, {}, {}};
     const int rows = cursor.physicalRowCount();
     const int c = piece.column;
     const QChar type = cursor.columns()[c].type;
@@ -125,6 +131,12 @@ PieceKeys keysOf(const Cursor& cursor, const SortPiece& piece) {
         for (int r = 0; r < rows; ++r)
             k.number[static_cast<size_t>(r)] = cursor.isNullAt(r, c) ? 0.0 : cursor.valueAt(r, c).toDouble();
         return k;
+    case SortPiece::Exact: // every digit counts, as wide decimals have more than a double
+        k.exact.resize(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            if (!cursor.isNullAt(r, c))
+                k.exact[static_cast<size_t>(r)] = cursor.valueAt(r, c).toDecimal();
+        return k;
     default:
         break;
     }
@@ -137,7 +149,7 @@ PieceKeys keysOf(const Cursor& cursor, const SortPiece& piece) {
             out = type == 'Y' ? v.toCurrency().scaled : v.toInt();
             break;
         case SortPiece::Whole:
-            out = std::llround(v.toDouble());
+            out = v.toInt(); // rounded half away from zero, within the range of the key
             break;
         case SortPiece::Logical:
             out = v.toBool() ? 1 : 0;
@@ -185,6 +197,10 @@ void sortCursor(Cursor& cursor, const QList<SortPiece>& pieces) {
             } else if (!k.number.empty()) {
                 if (k.number[ia] != k.number[ib])
                     return k.number[ia] < k.number[ib];
+            } else if (!k.exact.empty()) {
+                const int c = Decimal::compare(k.exact[ia], k.exact[ib]);
+                if (c != 0)
+                    return c < 0;
             } else if (k.whole[ia] != k.whole[ib]) {
                 return k.whole[ia] < k.whole[ib];
             }

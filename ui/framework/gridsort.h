@@ -26,7 +26,7 @@ QStringList toggleSortColumn(QStringList names, const QString& name);
 
 /// How one column takes part in the key.
 struct SortPiece {
-    enum Kind { Text, TextExact, Integer, Whole, Number, Date, TextDate, DateTime, Logical };
+    enum Kind { Text, TextExact, Integer, Whole, Number, Exact, Date, TextDate, DateTime, Logical };
     int column = -1; // index in the cursor
     Kind kind = Text;
 };
