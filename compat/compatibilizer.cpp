@@ -1,5 +1,6 @@
 #include "compatibilizer.h"
 
+#include "backupscript.h"
 #include "core/cursor.h"
 #include "core/msgbox.h"
 #include "platform/systeminfo.h"
@@ -31,6 +32,34 @@ void Compatibilizer::refresh() {
         refresh_();
 }
 
+void Compatibilizer::setBackup(const QString& folder, const QString& server, const QString& database) {
+    backupFolder_ = folder;
+    backupServer_ = server;
+    backupDatabase_ = database;
+}
+
+bool Compatibilizer::writeBackup() {
+    backupFile_.clear();
+    if (backupFolder_.isEmpty())
+        return true;
+    QString failure;
+    const std::optional<QString> path =
+        writePreChangeBackup(session_, backupFolder_, backupServer_, backupDatabase_, &failure);
+    if (!path) {
+        closeProgress();
+        // The path as it is: a backslash in it is no escape.
+        MsgBoxArgs box;
+        box.message = failure;
+        box.dialogType = 16;
+        box.title = QStringLiteral("Atenção");
+        box.finalText = true;
+        MsgBox(box);
+        return false;
+    }
+    backupFile_ = *path;
+    return true;
+}
+
 bool Compatibilizer::CompatibilizarDatabase() {
     return run_.sendBatch();
 }
@@ -42,6 +71,9 @@ bool Compatibilizer::run() {
 
     logerros_.clear();
     showStep();
+    // Nothing is changed unless what the batch may change is saved first.
+    if (!writeBackup())
+        return false;
 
     bool success = false;
     if (CompatibilizarDatabase()) {

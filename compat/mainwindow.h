@@ -70,6 +70,11 @@ public:
     bool Compatibilizar();
     void ExportarLog();
     void SaibaMais();
+    /// Opens the folder of the pre-change backups in the file manager.
+    void AbrirCopias();
+    /// Where the run writes its pre-change backup: the user's data folder's
+    /// "Ajustor/Copias".
+    QString backupFolder() const;
     /// Reads the database's modules and opens the residual report's window.
     void Pendencias();
     void Sair();
@@ -112,6 +117,7 @@ private:
     QPlainTextEdit* edtDescricao_ = nullptr;
     hyperlinklabel* lblSaibaMais_ = nullptr;
     hyperlinklabel* lblPendencias_ = nullptr;
+    hyperlinklabel* lblCopia_ = nullptr;
     QLabel* imgDetalhe_ = nullptr;
 };
 
