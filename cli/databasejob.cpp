@@ -161,7 +161,7 @@ void compatibilize(DataSession& session, const JobRequest& request, const QStrin
         result.outcome = outcome::kFailures;
         return;
     }
-    QString log;
+    LogText log;
     const std::optional<bool> done = run.readOutcome(log);
     if (!done) {
         result.outcome = outcome::kInterrupted;
@@ -173,7 +173,7 @@ void compatibilize(DataSession& session, const JobRequest& request, const QStrin
         result.outcome = outcome::kDone;
         return;
     }
-    const QList<ProblemRow> rows = run.problemRows();
+    const QList<ProblemRow> rows = run.problemRows(false);
     result.outcome = outcomeOf(classifyFailures(rows));
     for (const ProblemRow& r : rows)
         result.failures.append({r.sch_name, r.obj_name, r.msg});

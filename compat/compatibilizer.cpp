@@ -24,7 +24,7 @@ void closeProgress() {
 
 } // namespace
 
-Compatibilizer::Compatibilizer(DataSession& session, QString& logerros, std::function<void()> refresh)
+Compatibilizer::Compatibilizer(DataSession& session, LogText& logerros, std::function<void()> refresh)
     : session_(session), logerros_(logerros), refresh_(std::move(refresh)), run_(session) {}
 
 void Compatibilizer::refresh() {

@@ -18,7 +18,7 @@ class Compatibilizer {
 public:
     /// session holds curErrosScript; logerros is the context's log text;
     /// refresh redraws the grid and the two boxes.
-    Compatibilizer(DataSession& session, QString& logerros, std::function<void()> refresh);
+    Compatibilizer(DataSession& session, LogText& logerros, std::function<void()> refresh);
 
     /// The statement CompatibilizarDatabase sends: the compatibilization batch
     /// unless replaced (the real-engine tests adapt it to an engine's gaps).
@@ -45,7 +45,7 @@ private:
     bool writeBackup();
 
     DataSession& session_;
-    QString& logerros_;
+    LogText& logerros_;
     std::function<void()> refresh_;
     CompatibilizationRun run_;
     QString backupFolder_, backupServer_, backupDatabase_;

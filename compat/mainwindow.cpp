@@ -238,7 +238,7 @@ bool MainWindow::Compatibilizar() {
 }
 
 QString MainWindow::backupFolder() const {
-    return QDir(AppContext::AppDataDir).filePath(QStringLiteral("Ajustor/Copias"));
+    return QDir(AppContext::AppDataDir).filePath(QStringLiteral("ajustor/copias"));
 }
 
 void MainWindow::AbrirCopias() {

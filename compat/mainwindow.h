@@ -73,7 +73,7 @@ public:
     /// Opens the folder of the pre-change backups in the file manager.
     void AbrirCopias();
     /// Where the run writes its pre-change backup: the user's data folder's
-    /// "Ajustor/Copias".
+    /// "ajustor/copias", beside the window sizes.
     QString backupFolder() const;
     /// Reads the database's modules and opens the residual report's window.
     void Pendencias();

@@ -182,7 +182,7 @@ TEST_F(CompatTds, AnsweringNoSendsNothing) {
     EXPECT_FALSE(window->Compatibilizar());
     EXPECT_EQ(messages(), QStringList{kConfirm});
     EXPECT_TRUE(sent().isEmpty());
-    EXPECT_EQ(window->logerros, "log anterior");
+    EXPECT_EQ(window->logerros.text(), "log anterior");
     EXPECT_EQ(listRows(*window).size(), 1u);
     EXPECT_TRUE(system->sleeps.empty());
 }
@@ -237,9 +237,9 @@ TEST_F(CompatTds, WholeBatchIsReadBeforeTheFailureTable) {
     EXPECT_EQ(rows[1].obj, "tr_ação");
     Cursor* list = window->dataSession().find("curErrosScript");
     EXPECT_EQ(list->currentRow(), list->visibleRows().front()) << "the first row is current";
-    EXPECT_TRUE(
-        window->logerros.startsWith("SCHEMA BANCO DE DADOS\t: dbo\r\n\r\nOBJETO COM PROBLEMA\t: prc_a\r\n"));
-    EXPECT_TRUE(window->logerros.contains("OBJETO COM PROBLEMA\t: tr_ação\r\n"));
+    EXPECT_TRUE(window->logerros.text().startsWith(
+        "SCHEMA BANCO DE DADOS\t: dbo\r\n\r\nOBJETO COM PROBLEMA\t: prc_a\r\n"));
+    EXPECT_TRUE(window->logerros.text().contains("OBJETO COM PROBLEMA\t: tr_ação\r\n"));
     EXPECT_EQ(messages().last(), kFailed);
     EXPECT_FALSE(window->dataSession().isOpen("curExist"));
     EXPECT_FALSE(window->dataSession().isOpen("curErrosSQL"));

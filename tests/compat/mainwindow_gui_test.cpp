@@ -608,7 +608,7 @@ TEST_F(MainWindowGui, PreChangeBackupInTheDataFolderBeforeTheBatch) {
     EXPECT_EQ(messages(), (QStringList{"Deseja Compatibilizar o Banco de Dados ?",
                                        "Falha ao compatibilizar o banco de dados !"}));
 
-    const QDir folder(dir.filePath("appdata/Ajustor/Copias"));
+    const QDir folder(dir.filePath("appdata/ajustor/copias"));
     const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString() << " (nothing half-written beside it)";
     EXPECT_TRUE(files[0].startsWith("loja-servidor_loja_centro_")) << files[0].toStdString();
@@ -654,11 +654,12 @@ TEST_F(MainWindowGui, NoBackupNoBatch) {
          "; nada foi alterado."},
         {"a file where the backup folder should be",
          [&] {
-             QFile blocker(dir.filePath("appdata/Ajustor"));
+             QDir().mkpath(dir.filePath("appdata/ajustor"));
+             QFile blocker(dir.filePath("appdata/ajustor/copias"));
              ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
          },
          {"Não foi possível gravar a cópia de segurança " +
-          QDir::toNativeSeparators(dir.filePath("appdata/Ajustor/Copias/loja-servidor_loja_centro_"))},
+          QDir::toNativeSeparators(dir.filePath("appdata/ajustor/copias/loja-servidor_loja_centro_"))},
          ".sql: Not a directory; nada foi alterado."},
     };
     for (const auto& c : cases) {

@@ -259,7 +259,7 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
     ASSERT_EQ(list->rowCount(), 1);
     list->goTop();
     EXPECT_EQ(list->field("obj_name").toText(), "prc_vendas");
-    EXPECT_TRUE(window->logerros.contains("prc_vendas"));
+    EXPECT_TRUE(window->logerros.text().contains("prc_vendas"));
 
     // Export the log, then leave.
     const QString logFile = root.filePath("erros.txt");
