@@ -6,6 +6,8 @@
 #include "compat/backupscript.h"
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
+#include "compat/logexport.h"
+#include "compat/problemlog.h"
 #include "compat/residualscan.h"
 #include "compat/residualwindow.h"
 #include "core/cursor.h"
@@ -297,6 +299,46 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
         EXPECT_EQ(box.shown()[0].dialogType, 16);
         EXPECT_EQ(box.shown()[0].title, "Atenção");
     }
+}
+
+TEST_F(MainWindowGui, ExportOfALogTooLargeToKeepInMemory) {
+    // Definitions of megabytes: the log goes to its temporary file, the list
+    // shows the rows and the export still writes the same bytes.
+    QString large = "create procedure dbo.prc_grande as\r\n";
+    while (large.size() < 3 * 1024 * 1024)
+        large += QString::fromUtf8("    raiserror 30002 'Não há saldo de € nem de 中'\r\n");
+    const QList<ProblemRow> rows = {
+        {"dbo", "prc_grande", large, "prc_grande -- Incorrect syntax near '30002'."},
+        {"vendas", "tr_grande", large + "-- fim", "tr_grande -- Incorrect syntax near '30002'."},
+    };
+    server.on(compatibilizationBatch(), Reply{RowCount{2}});
+    server.on(QString::fromLatin1(compatsql::kFailureTableExists),
+              Reply{ResultSet{{{"object_id", "int"}}, {Row{1}}}});
+    ResultSet failures{{{"sch_name", "sysname"},
+                        {"obj_name", "sysname"},
+                        {"stmt", "nvarchar(max)"},
+                        {"msg", "nvarchar(1000)"}},
+                       {}};
+    QString expected;
+    for (const ProblemRow& r : rows) {
+        failures.rows.append(Row{r.sch_name, r.obj_name, r.stmt, r.msg});
+        appendProblemBlock(expected, r);
+    }
+    server.on(kFailureQuery, Reply{failures});
+    box.answer(IDYES);
+    press("cmdCompatibilizar");
+
+    auto* grid = control<QTableView>("grdErros");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(control<QPlainTextEdit>("edtConteudo")->toPlainText(), QString(large).replace("\r\n", "\n"));
+    EXPECT_EQ(window->dataSession().find("curErrosScript")->field("stmt").toText(), large);
+    EXPECT_FALSE(window->logerros.filePath().isEmpty()) << "kept in its temporary file";
+
+    const QString path = dir.filePath("grande.LOG");
+    MainWindow::queueFileChoice(path);
+    press("cmdExportar");
+    EXPECT_TRUE(readFile(path) == toWindows1252(expected));
+    EXPECT_EQ(readFile(path).size(), expected.size());
 }
 
 TEST_F(MainWindowGui, EveryCommandByMouseAndByKeyboard) {
