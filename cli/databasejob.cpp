@@ -69,11 +69,6 @@ private:
     Terminator previousTerminator_;
 };
 
-QString safePart(const QString& text) {
-    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]+"));
-    return QString(text).replace(unsafe, QStringLiteral("_"));
-}
-
 const char* outcomeOf(FailureKind kind) {
     switch (kind) {
     case FailureKind::Interrupted:
@@ -153,22 +148,15 @@ void listResiduals(DataSession& session, DatabaseResult& result) {
 void compatibilize(DataSession& session, const JobRequest& request, const QString& batch,
                    DatabaseResult& result) {
     // Nothing is changed unless what may change is saved first.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::optional<QString> script =
-        buildBackupScript(session, request.entry.database, now.toString(Qt::ISODate));
-    const QString backup =
-        QDir(request.outputDir).filePath(databaseFileName(request.entry, now, QStringLiteral(".sql")));
-    QString error;
-    if (!script || !writeBackupScript(backup, *script, &error)) {
+    QString failure;
+    const std::optional<QString> backup = writePreChangeBackup(
+        session, request.outputDir, request.entry.server, request.entry.database, &failure);
+    if (!backup) {
         result.outcome = outcome::kNoBackup;
-        result.messages.append(
-            script ? QStringLiteral("Não foi possível gravar a cópia de segurança %1: %2; nada foi alterado.")
-                         .arg(backup, error)
-                   : QStringLiteral(
-                         "Não foi possível ler os objetos para a cópia de segurança; nada foi alterado."));
+        result.messages.append(failure);
         return;
     }
-    result.backupFile = backup;
+    result.backupFile = *backup;
 
     CompatibilizationRun run(session);
     if (!batch.isEmpty())
@@ -177,7 +165,7 @@ void compatibilize(DataSession& session, const JobRequest& request, const QStrin
         result.outcome = outcome::kFailures;
         return;
     }
-    QString log;
+    LogText log;
     const std::optional<bool> done = run.readOutcome(log);
     if (!done) {
         result.outcome = outcome::kInterrupted;
@@ -189,13 +177,14 @@ void compatibilize(DataSession& session, const JobRequest& request, const QStrin
         result.outcome = outcome::kDone;
         return;
     }
-    const QList<ProblemRow> rows = run.problemRows();
+    const QList<ProblemRow> rows = run.problemRows(false);
     result.outcome = outcomeOf(classifyFailures(rows));
     for (const ProblemRow& r : rows)
         result.failures.append({r.sch_name, r.obj_name, r.msg});
     const QString path = QDir(request.outputDir)
                              .filePath(databaseFileName(request.entry, QDateTime::currentDateTimeUtc(),
                                                         QStringLiteral(".log")));
+    QString error;
     if (writeLogFile(path, log, &error))
         result.logFile = path;
     else
@@ -312,8 +301,7 @@ JobRequest JobRequest::fromJson(const QJsonObject& o) {
 }
 
 QString databaseFileName(const InventoryEntry& entry, const QDateTime& when, const QString& extension) {
-    return safePart(entry.server) + QLatin1Char('_') + safePart(entry.database) + QLatin1Char('_') +
-           when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + extension;
+    return runFileName(entry.server, entry.database, when, extension);
 }
 
 DatabaseResult runDatabaseJob(const JobRequest& request, const QString& batch) {

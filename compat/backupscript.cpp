@@ -3,7 +3,9 @@
 #include "core/cursor.h"
 #include "data/sqlexec.h"
 
+#include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace ajustor {
@@ -181,6 +183,38 @@ bool writeBackupScript(const QString& path, const QString& script, QString* erro
         return false;
     }
     return true;
+}
+
+QString runFileName(const QString& server, const QString& database, const QDateTime& when,
+                    const QString& extension) {
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]+"));
+    return QString(server).replace(unsafe, QStringLiteral("_")) + QLatin1Char('_') +
+           QString(database).replace(unsafe, QStringLiteral("_")) + QLatin1Char('_') +
+           when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")) + extension;
+}
+
+std::optional<QString> writePreChangeBackup(DataSession& session, const QString& folder,
+                                            const QString& server, const QString& database,
+                                            QString* failure) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<QString> script = buildBackupScript(session, database, now.toString(Qt::ISODate));
+    if (!script) {
+        if (failure)
+            *failure = QStringLiteral(
+                "Não foi possível ler os objetos para a cópia de segurança; nada foi alterado.");
+        return std::nullopt;
+    }
+    const QString path = QDir(folder).filePath(runFileName(server, database, now, QStringLiteral(".sql")));
+    QString error;
+    QDir().mkpath(folder); // a failure shows in the writing
+    if (!writeBackupScript(path, *script, &error)) {
+        if (failure)
+            *failure =
+                QStringLiteral("Não foi possível gravar a cópia de segurança %1: %2; nada foi alterado.")
+                    .arg(QDir::toNativeSeparators(path), error);
+        return std::nullopt;
+    }
+    return path;
 }
 
 } // namespace ajustor

@@ -5,6 +5,7 @@
 // read with four queries and written as a whole (a run stopped at any moment
 // leaves no half-written script).
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -58,5 +59,19 @@ std::optional<QString> buildBackupScript(DataSession& session, const QString& da
 /// tools read as such), the file replaced as a whole. False, with the
 /// system's reason in error, on failure.
 bool writeBackupScript(const QString& path, const QString& script, QString* error);
+
+/// The name of a file a run writes for a database (its backup ".sql", its
+/// log ".log"): server and database made safe for a file name, and the time
+/// in UTC.
+QString runFileName(const QString& server, const QString& database, const QDateTime& when,
+                    const QString& extension);
+
+/// Reads the backup on the open connection and writes it into folder
+/// (created when missing) as runFileName(server, database, now, ".sql").
+/// The path written; nullopt when the objects could not be read (their
+/// statement error was shown) or the file could not be written, with the
+/// user's message, which says that nothing was changed, in failure.
+std::optional<QString> writePreChangeBackup(DataSession& session, const QString& folder,
+                                            const QString& server, const QString& database, QString* failure);
 
 } // namespace ajustor

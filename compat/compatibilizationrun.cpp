@@ -56,7 +56,7 @@ bool CompatibilizationRun::sendBatch() {
     return SQLExecute(batch_, QStringLiteral("Falha ao Executar Script de Compatibilização"));
 }
 
-void CompatibilizationRun::loadFailureRows(QString& log) {
+void CompatibilizationRun::loadFailureRows(LogText& log) {
     Cursor* source = session_.find(QStringLiteral("curErrosSQL"));
     Cursor* list = session_.find(QString::fromLatin1(kProblemCursor));
     if (!list)
@@ -64,28 +64,29 @@ void CompatibilizationRun::loadFailureRows(QString& log) {
     list->zap();
     if (!source)
         return;
-    const int cSch = source->fieldIndex("sch_name");
-    const int cObj = source->fieldIndex("obj_name");
-    const int cStmt = source->fieldIndex("stmt");
-    const int cMsg = source->fieldIndex("msg");
-    const auto valueAt = [&](int row, int column) {
-        return column < 0 ? QString() : trimBlanks(textOf(source->valueAt(row, column)));
+    // The rows move into the list rather than being copied (definitions
+    // run to hundreds of megabytes); curErrosSQL is left empty.
+    std::vector<int> from;
+    for (const Column& column : list->columns())
+        from.push_back(source->fieldIndex(column.name));
+    list->takeRows(*source, from);
+    const auto trimmedAt = [&](int row, const char* field) {
+        const int c = list->fieldIndex(QString::fromLatin1(field));
+        if (c < 0)
+            return QString();
+        const QString text = textOf(list->valueAt(row, c));
+        QString value = trimBlanks(text);
+        if (value.size() != text.size() || list->isNullAt(row, c))
+            list->setValueAt(row, c, value); // shorter: rewritten in place
+        return value;
     };
-    list->reserve(source->rowCount());
-    source->scan([&](int row) {
-        ProblemRow r{valueAt(row, cSch), valueAt(row, cObj), valueAt(row, cStmt), valueAt(row, cMsg)};
-        list->append();
-        list->setField("sch_name", r.sch_name);
-        list->setField("obj_name", r.obj_name);
-        list->setField("stmt", r.stmt);
-        list->setField("msg", r.msg);
-        appendProblemBlock(log, r);
-        return true;
-    });
+    for (int row = 0; row < list->physicalRowCount(); ++row)
+        appendProblemBlock(log, ProblemRow{trimmedAt(row, "sch_name"), trimmedAt(row, "obj_name"),
+                                           trimmedAt(row, "stmt"), trimmedAt(row, "msg")});
     list->goTop();
 }
 
-std::optional<bool> CompatibilizationRun::readOutcome(QString& log) {
+std::optional<bool> CompatibilizationRun::readOutcome(LogText& log) {
     ActiveSessionScope scope(session_);
     const QString exist = QStringLiteral("curExist");
     if (!SQLSelect(QString::fromLatin1(compatsql::kFailureTableExists), exist))
@@ -110,7 +111,7 @@ std::optional<bool> CompatibilizationRun::readOutcome(QString& log) {
     return false;
 }
 
-QList<ProblemRow> CompatibilizationRun::problemRows() const {
+QList<ProblemRow> CompatibilizationRun::problemRows(bool withDefinitions) const {
     QList<ProblemRow> out;
     Cursor* list = session_.find(QString::fromLatin1(kProblemCursor));
     if (!list)
@@ -119,7 +120,7 @@ QList<ProblemRow> CompatibilizationRun::problemRows() const {
         return column < 0 ? QString() : textOf(list->valueAt(row, column));
     };
     const int cSch = list->fieldIndex("sch_name"), cObj = list->fieldIndex("obj_name");
-    const int cStmt = list->fieldIndex("stmt"), cMsg = list->fieldIndex("msg");
+    const int cStmt = withDefinitions ? list->fieldIndex("stmt") : -1, cMsg = list->fieldIndex("msg");
     for (int row : list->visibleRows())
         out.append(ProblemRow{trimBlanks(text(row, cSch)), trimBlanks(text(row, cObj)), text(row, cStmt),
                               text(row, cMsg)});

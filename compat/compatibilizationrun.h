@@ -75,14 +75,16 @@ public:
     /// queries failed (nothing is shown for them), true when there is no
     /// failure table or it holds no rows, false when it holds rows: they are
     /// then in curErrosScript (first row current) and appended to log.
-    std::optional<bool> readOutcome(QString& log);
+    std::optional<bool> readOutcome(LogText& log);
 
     /// Reads the open cursor curErrosSQL into curErrosScript and appends the
     /// blocks to log. Exposed for the benchmark; readOutcome() uses it.
-    void loadFailureRows(QString& log);
+    void loadFailureRows(LogText& log);
 
-    /// The rows of curErrosScript, in its order.
-    QList<ProblemRow> problemRows() const;
+    /// The rows of curErrosScript, in its order; without definitions, stmt
+    /// stays empty (a summary of the run needs none, and they can run to
+    /// hundreds of megabytes).
+    QList<ProblemRow> problemRows(bool withDefinitions = true) const;
 
 private:
     DataSession& session_;

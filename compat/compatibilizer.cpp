@@ -1,5 +1,6 @@
 #include "compatibilizer.h"
 
+#include "backupscript.h"
 #include "core/cursor.h"
 #include "core/msgbox.h"
 #include "platform/systeminfo.h"
@@ -23,12 +24,40 @@ void closeProgress() {
 
 } // namespace
 
-Compatibilizer::Compatibilizer(DataSession& session, QString& logerros, std::function<void()> refresh)
+Compatibilizer::Compatibilizer(DataSession& session, LogText& logerros, std::function<void()> refresh)
     : session_(session), logerros_(logerros), refresh_(std::move(refresh)), run_(session) {}
 
 void Compatibilizer::refresh() {
     if (refresh_)
         refresh_();
+}
+
+void Compatibilizer::setBackup(const QString& folder, const QString& server, const QString& database) {
+    backupFolder_ = folder;
+    backupServer_ = server;
+    backupDatabase_ = database;
+}
+
+bool Compatibilizer::writeBackup() {
+    backupFile_.clear();
+    if (backupFolder_.isEmpty())
+        return true;
+    QString failure;
+    const std::optional<QString> path =
+        writePreChangeBackup(session_, backupFolder_, backupServer_, backupDatabase_, &failure);
+    if (!path) {
+        closeProgress();
+        // The path as it is: a backslash in it is no escape.
+        MsgBoxArgs box;
+        box.message = failure;
+        box.dialogType = 16;
+        box.title = QStringLiteral("Atenção");
+        box.finalText = true;
+        MsgBox(box);
+        return false;
+    }
+    backupFile_ = *path;
+    return true;
 }
 
 bool Compatibilizer::CompatibilizarDatabase() {
@@ -42,6 +71,9 @@ bool Compatibilizer::run() {
 
     logerros_.clear();
     showStep();
+    // Nothing is changed unless what the batch may change is saved first.
+    if (!writeBackup())
+        return false;
 
     bool success = false;
     if (CompatibilizarDatabase()) {

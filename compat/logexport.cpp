@@ -25,10 +25,10 @@ char encodeOne(char32_t cp) {
 
 } // namespace
 
-QByteArray toWindows1252(const QString& text) {
+QByteArray toWindows1252(QStringView text) {
     QByteArray out;
     out.reserve(text.size());
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
     while (p < end) {
         char32_t cp = *p++;
@@ -42,6 +42,16 @@ QByteArray toWindows1252(const QString& text) {
 
 bool writeLogFile(const QString& path, const QString& text, QString* error) {
     return platform::replaceFileAtomically(path, toWindows1252(text), error);
+}
+
+bool writeLogFile(const QString& path, const LogText& text, QString* error) {
+    // Pieces end on whole characters, so no surrogate pair is split.
+    return platform::replaceFileAtomically(
+        path,
+        [&](const platform::ContentSink& sink) {
+            return text.forEachPiece([&](QStringView piece) { return sink(toWindows1252(piece)); });
+        },
+        error);
 }
 
 } // namespace ajustor

@@ -21,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QUrl>
 #include <deque>
 
 namespace ajustor {
@@ -142,6 +144,7 @@ bool MainWindow::Init() {
 
     lblSaibaMais_->changeforecolor(QStringLiteral("26, 79, 156"));
     lblPendencias_->changeforecolor(QStringLiteral("26, 79, 156"));
+    lblCopia_->changeforecolor(QStringLiteral("26, 79, 156"));
     resize(918, 672);
     RefreshList();
     return true;
@@ -224,7 +227,24 @@ bool MainWindow::CompatibilizarDatabase() {
 }
 
 bool MainWindow::Compatibilizar() {
-    return Compatibilizer(dataSession(), logerros, [this] { RefreshList(); }).run();
+    Compatibilizer command(dataSession(), logerros, [this] { RefreshList(); });
+    command.setBackup(backupFolder(), Server, Database);
+    const bool done = command.run();
+    if (!command.backupFile().isEmpty()) {
+        const QString path = QDir::toNativeSeparators(command.backupFile());
+        lblCopia_->setCaption(QStringLiteral("Cópia de segurança antes da compatibilização: ") + path);
+        lblCopia_->setToolTip(QStringLiteral("Abrir a pasta das cópias de segurança"));
+        lblCopia_->setVisible(true);
+    }
+    return done;
+}
+
+QString MainWindow::backupFolder() const {
+    return QDir(AppContext::AppDataDir).filePath(QStringLiteral("ajustor/copias"));
+}
+
+void MainWindow::AbrirCopias() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(backupFolder()));
 }
 
 bool MainWindow::Simular() {

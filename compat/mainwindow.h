@@ -73,6 +73,11 @@ public:
     bool Simular();
     void ExportarLog();
     void SaibaMais();
+    /// Opens the folder of the pre-change backups in the file manager.
+    void AbrirCopias();
+    /// Where the run writes its pre-change backup: the user's data folder's
+    /// "ajustor/copias", beside the window sizes.
+    QString backupFolder() const;
     /// Reads the database's modules and opens the residual report's window.
     void Pendencias();
     void Sair();
@@ -115,6 +120,7 @@ private:
     QPlainTextEdit* edtDescricao_ = nullptr;
     hyperlinklabel* lblSaibaMais_ = nullptr;
     hyperlinklabel* lblPendencias_ = nullptr;
+    hyperlinklabel* lblCopia_ = nullptr;
     QLabel* imgDetalhe_ = nullptr;
 };
 

@@ -145,6 +145,15 @@ void MainWindow::buildControls() {
     imgDetalhe_->setVisible(false);
     body->addWidget(imgDetalhe_);
     root->addLayout(body, 1);
+    // Shown once a run has written its pre-change backup; a long path does
+    // not widen the window.
+    lblCopia_ = new hyperlinklabel(this, QStringLiteral("lblCopia"));
+    lblCopia_->setAccessKey(QLatin1Char('g'));
+    lblCopia_->setTextFormat(Qt::PlainText);
+    lblCopia_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblCopia_->on.Click = [this] { AbrirCopias(); };
+    lblCopia_->setVisible(false);
+    root->addWidget(lblCopia_);
 
     rule(2);
 

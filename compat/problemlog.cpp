@@ -53,4 +53,10 @@ void appendProblemBlock(QString& log, const ProblemRow& row) {
     log += crlf2();
 }
 
+void appendProblemBlock(LogText& log, const ProblemRow& row) {
+    QString block;
+    appendProblemBlock(block, row);
+    log.append(block);
+}
+
 } // namespace ajustor

@@ -2,6 +2,7 @@
 // The application context: the main window object, reachable everywhere as
 // Ajustor(). Global operations ask whether it exists.
 
+#include "logtext.h"
 #include "stringbuffer.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ public:
     QString Password; // protected form only
     QString Database;
     bool IsRemoteSession = false;
-    QString logerros;
+    LogText logerros; // the problem log of the last run
     bool Initializing = false;
     /// The credential component (`StringBuffer`); empty when its creation failed.
     std::unique_ptr<ajustor::StringBuffer> stringBuffer;

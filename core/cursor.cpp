@@ -203,6 +203,76 @@ void Cursor::zap()
     assigned_.clear();
 }
 
+namespace {
+
+bool isUtf8Type(QChar t) { return t == 'C' || t == 'M' || t == 'V'; }
+
+// The length in bytes of the longest start of UTF-8 text that holds at most
+// width UTF-16 units (a character beyond the basic plane counts two).
+quint32 utf8Prefix(const char* text, quint32 length, int width)
+{
+    quint32 at = 0;
+    int units = 0;
+    while (at < length) {
+        const auto lead = static_cast<uchar>(text[at]);
+        const quint32 bytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const int need = bytes == 4 ? 2 : 1;
+        if (units + need > width)
+            break;
+        units += need;
+        at = std::min(length, at + bytes);
+    }
+    return at;
+}
+
+} // namespace
+
+void Cursor::takeRows(Cursor& source, const std::vector<int>& from)
+{
+    zap();
+    const std::vector<int> rows = source.visibleRows();
+    growTo(static_cast<int>(rows.size()));
+    const auto sourceOf = [&](int c) {
+        const int sc = static_cast<size_t>(c) < from.size() ? from[static_cast<size_t>(c)] : -1;
+        return sc < source.columnCount() ? sc : -1;
+    };
+    // A column whose storage moves can be given to one column only, and
+    // copies must be read before anything moves.
+    std::vector<bool> moves(static_cast<size_t>(columnCount()), false);
+    std::vector<bool> taken(static_cast<size_t>(source.columnCount()), false);
+    for (int c = 0; c < columnCount(); ++c) {
+        const int sc = sourceOf(c);
+        if (sc >= 0 && isUtf8Type(columns_[c].type) && isUtf8Type(source.columns_[sc].type) &&
+            !taken[static_cast<size_t>(sc)])
+            moves[static_cast<size_t>(c)] = taken[static_cast<size_t>(sc)] = true;
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        const int sc = sourceOf(c);
+        if (sc < 0 || moves[static_cast<size_t>(c)])
+            continue;
+        for (size_t i = 0; i < rows.size(); ++i)
+            setValueAt(static_cast<int>(i), c, source.valueAt(rows[i], sc));
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        if (!moves[static_cast<size_t>(c)])
+            continue;
+        Storage& to = data_[static_cast<size_t>(c)];
+        Storage& of = source.data_[static_cast<size_t>(sourceOf(c))];
+        const int width = columns_[c].type == 'C' ? columns_[c].width : 0;
+        to.arena = std::move(of.arena);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto r = static_cast<size_t>(rows[i]);
+            to.offsets[i] = of.offsets[r];
+            to.lengths[i] = of.lengths[r];
+            to.nulls[i] = of.nulls[r];
+            if (width > 0 && to.lengths[i] > static_cast<quint32>(width))
+                to.lengths[i] = utf8Prefix(to.arena.data() + to.offsets[i], to.lengths[i], width);
+        }
+    }
+    source.zap();
+    current_ = -1;
+}
+
 void Cursor::deleteCurrent()
 {
     if (current_ >= 0)

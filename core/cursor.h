@@ -53,6 +53,12 @@ public:
     void reserve(int rows);
     /// Removes every row.
     void zap();
+    /// Empties the cursor and gives it the visible rows of source, in
+    /// source's order: column c takes the values of source column from[c]
+    /// (none, or -1: an empty value). Text takes source's storage instead
+    /// of a copy of it, so source is left empty (zapped). A fixed-width text
+    /// column keeps at most its width, as setValueAt does. No row is current.
+    void takeRows(Cursor& source, const std::vector<int>& from);
     /// Marks the current row deleted; deleted rows are not seen by navigation.
     void deleteCurrent();
 

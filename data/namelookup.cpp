@@ -85,7 +85,7 @@ Node memberOfContext(const AppContext* c, const QString& n) {
     if (same(n, "IsRemoteSession"))
         return QVariant(c->IsRemoteSession);
     if (same(n, "logerros"))
-        return QVariant(c->logerros);
+        return QVariant(c->logerros.text());
     if (same(n, "Initializing"))
         return QVariant(c->Initializing);
     if (same(n, "Data")) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace ajustor::platform {
 
@@ -16,6 +17,14 @@ namespace ajustor::platform {
 /// when the content cannot be written or renamed into place; the file then
 /// keeps its old content and the sibling is removed.
 bool replaceFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+/// The same with content produced piece by piece: produce hands every piece
+/// to the sink it is given, in order, and returns false when the sink failed
+/// or it could not produce the whole content (the file then keeps its old
+/// content as well).
+using ContentSink = std::function<bool(const QByteArray& piece)>;
+bool replaceFileAtomically(const QString& path, const std::function<bool(const ContentSink&)>& produce,
+                           QString* error = nullptr);
 
 /// The one temporary sibling that replaceFileAtomically uses for a path.
 QString atomicTemporaryPath(const QString& path);

@@ -2,7 +2,9 @@
 // exporting the log: time and peak memory for 1,000 and 5,000 rows with
 // definitions of 50 KB, side by side with a baseline that only copies the
 // same bytes once. Building the log must stay linear: the 5,000/1,000 time
-// ratio should stay near 5.
+// ratio should stay near 5. The peak is the resident memory's highest mark
+// while loading and exporting (the failure rows already loaded, as the
+// result set leaves them); the goal is at most twice the rows' bytes.
 #include "compat/compatibilizer.h"
 #include "compat/logexport.h"
 #include "core/cursor.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
@@ -33,6 +36,13 @@ long statusKb(const char* field) {
     return -1;
 }
 
+// From here on VmHWM is the peak since now.
+void resetPeak() {
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 std::string definitionOf(int i, int bytes) {
     std::string s = "create procedure dbo.prc_" + std::to_string(i) + " as\r\n";
     const std::string line = "    raiserror 30002 'Não foram encontrados cartões com saldo a receber!!!'\r\n";
@@ -42,10 +52,12 @@ std::string definitionOf(int i, int bytes) {
     return s;
 }
 
-void fillFailureCursor(DataSession& session, int rows, int bytes) {
+// The failure rows as the result set leaves them; returns their bytes.
+qint64 fillFailureCursor(DataSession& session, int rows, int bytes) {
     Cursor* c = session.create(
         "curErrosSQL", {{"sch_name", 'C', 128}, {"obj_name", 'C', 128}, {"stmt", 'M', 0}, {"msg", 'M', 0}});
     c->reserve(rows);
+    qint64 total = 0;
     for (int i = 0; i < rows; ++i) {
         const int row = c->append();
         const std::string name = "prc_" + std::to_string(i);
@@ -55,19 +67,21 @@ void fillFailureCursor(DataSession& session, int rows, int bytes) {
         c->setTextUtf8At(row, 1, name.data(), static_cast<qsizetype>(name.size()));
         c->setTextUtf8At(row, 2, def.data(), static_cast<qsizetype>(def.size()));
         c->setTextUtf8At(row, 3, msg.data(), static_cast<qsizetype>(msg.size()));
+        total += qint64(3 + name.size() + def.size() + msg.size());
     }
+    return total;
 }
 
 struct Figures {
     double loadMs = 0, exportMs = 0, baselineMs = 0;
-    qsizetype logChars = 0;
-    long peakKb = 0;
+    qint64 logBytes = 0, dataBytes = 0;
+    long rowsKb = 0, peakKb = 0;
 };
 
 Figures run(int rows, int bytes, const QString& folder) {
     Figures f;
     DataSession session;
-    fillFailureCursor(session, rows, bytes);
+    f.dataBytes = fillFailureCursor(session, rows, bytes);
 
     // Baseline: the same definitions copied once into one buffer.
     QElapsedTimer t;
@@ -80,15 +94,17 @@ Figures run(int rows, int bytes, const QString& folder) {
         f.baselineMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     }
 
-    QString log;
+    resetPeak();
+    f.rowsKb = statusKb("VmRSS:");
+    LogText log;
     Compatibilizer command(session, log, {});
     t.restart();
     command.loadFailureRows();
     f.loadMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    f.logChars = log.size();
 
     t.restart();
     writeLogFile(folder + "/bench.LOG", log);
+    f.logBytes = QFileInfo(folder + "/bench.LOG").size();
     f.exportMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     f.peakKb = statusKb("VmHWM:");
     return f;
@@ -100,14 +116,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const int bytes = 50 * 1024;
-    std::printf("rows  definition  load_ms  export_ms  baseline_ms  load/baseline  log_MB  peak_RSS_MB\n");
+    std::printf("rows  definition  load_ms  export_ms  baseline_ms  load/baseline  log_MB  data_MB  "
+                "RSS_with_rows_MB  peak_RSS_MB  peak/data\n");
     Figures small, large;
     for (int rows : {1000, 5000}) {
         const Figures f = run(rows, bytes, dir.path());
-        std::printf("%5d  %7d B  %7.0f  %9.0f  %11.0f  %13.2f  %6.0f  %11.0f\n", rows, bytes, f.loadMs,
-                    f.exportMs, f.baselineMs, f.loadMs / f.baselineMs,
-                    static_cast<double>(f.logChars) / (1024.0 * 1024.0),
-                    static_cast<double>(f.peakKb) / 1024.0);
+        const double mb = 1024.0 * 1024.0;
+        std::printf("%5d  %7d B  %7.0f  %9.0f  %11.0f  %13.2f  %6.0f  %7.0f  %16.0f  %11.0f  %9.2f\n", rows,
+                    bytes, f.loadMs, f.exportMs, f.baselineMs, f.loadMs / f.baselineMs,
+                    static_cast<double>(f.logBytes) / mb, static_cast<double>(f.dataBytes) / mb,
+                    static_cast<double>(f.rowsKb) / 1024.0, static_cast<double>(f.peakKb) / 1024.0,
+                    static_cast<double>(f.peakKb) * 1024.0 / static_cast<double>(f.dataBytes));
         (rows == 1000 ? small : large) = f;
     }
     std::printf("ratio 5000/1000: load %.2f, export %.2f (linear: near 5)\n", large.loadMs / small.loadMs,

@@ -2,6 +2,7 @@
 // Replacing a whole file so that a crash, a kill or a power cut leaves either
 // its old or its new content, and no stray copy beside it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ namespace ajustor::platform::native {
 /// content cannot be written or renamed into place; the file then keeps its
 /// old content and the sibling is removed.
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+/// Writes one piece of the content; false when it could not be written.
+using ContentSink = std::function<bool(std::string_view piece)>;
+/// The same with content produced piece by piece: produce hands every piece
+/// to the sink it is given, in order, and returns false when the sink failed
+/// or it could not produce the whole content (the file then keeps its old
+/// content as well).
+bool replaceFileAtomically(const std::string& path, const std::function<bool(const ContentSink&)>& produce,
+                           std::string* error = nullptr);
 
 /// The one temporary sibling that replaceFileAtomically uses for a path.
 std::string atomicTemporaryPath(const std::string& path);

@@ -60,6 +60,12 @@ fs::path targetOf(const std::string& path) {
 } // namespace
 
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    return replaceFileAtomically(
+        path, [&](const ContentSink& sink) { return sink(bytes); }, error);
+}
+
+bool replaceFileAtomically(const std::string& path, const std::function<bool(const ContentSink&)>& produce,
+                           std::string* error) {
     const fs::path target = targetOf(path);
     const std::string file = target.string();
     const std::string temp = atomicTemporaryPath(file);
@@ -83,8 +89,17 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, std:
         ::unlink(temp.c_str());
         return fail(error, step, code);
     };
-    if (!writeAll(fd, bytes))
+    int writeError = 0;
+    const bool produced = produce([&](std::string_view piece) {
+        if (writeAll(fd, piece))
+            return true;
+        writeError = errno;
+        return false;
+    });
+    if (!produced) {
+        errno = writeError != 0 ? writeError : EIO; // EIO: the content could not be read
         return abandon("write");
+    }
     if (replacing && ::fchmod(fd, mode) != 0) // the umask narrowed it
         return abandon("chmod");
     if (::fsync(fd) != 0)

@@ -33,6 +33,12 @@ std::wstring targetOf(const std::string& path) {
 } // namespace
 
 bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    return replaceFileAtomically(
+        path, [&](const ContentSink& sink) { return sink(bytes); }, error);
+}
+
+bool replaceFileAtomically(const std::string& path, const std::function<bool(const ContentSink&)>& produce,
+                           std::string* error) {
     const std::wstring target = targetOf(path);
     const std::wstring temp = widen(atomicTemporaryPath(narrow(target)));
     // A sibling left by a killed write is ours: start afresh.
@@ -48,12 +54,24 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes, std:
         DeleteFileW(temp.c_str());
         return fail(error, code);
     };
-    for (size_t done = 0; done < bytes.size();) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(out, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return abandon();
-        done += written;
+    DWORD writeError = ERROR_SUCCESS;
+    const bool produced = produce([&](std::string_view bytes) {
+        for (size_t done = 0; done < bytes.size();) {
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+            DWORD written = 0;
+            if (!WriteFile(out, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+                writeError = GetLastError();
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    });
+    if (!produced) {
+        // Kept from the failed write (the producer may call the system after
+        // it); without one, the content could not be read.
+        SetLastError(writeError != ERROR_SUCCESS ? writeError : ERROR_READ_FAULT);
+        return abandon();
     }
     if (!FlushFileBuffers(out))
         return abandon();

@@ -2,6 +2,7 @@
 // the wire, how the outcome follows the failure table, and the messages.
 #include "compat_fixture.h"
 
+#include "compat/backupscript.h"
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
 #include "core/cursor.h"
@@ -181,7 +182,7 @@ TEST_F(CompatTds, AnsweringNoSendsNothing) {
     EXPECT_FALSE(window->Compatibilizar());
     EXPECT_EQ(messages(), QStringList{kConfirm});
     EXPECT_TRUE(sent().isEmpty());
-    EXPECT_EQ(window->logerros, "log anterior");
+    EXPECT_EQ(window->logerros.text(), "log anterior");
     EXPECT_EQ(listRows(*window).size(), 1u);
     EXPECT_TRUE(system->sleeps.empty());
 }
@@ -211,13 +212,19 @@ TEST_F(CompatTds, WholeBatchIsReadBeforeTheFailureTable) {
 
     EXPECT_FALSE(server.attentionSeen()) << "the batch was cancelled before its end";
     const QStringList out = sent();
-    ASSERT_GE(out.size(), 2);
-    EXPECT_EQ(out[0], compatibilizationBatch()) << "the batch goes out whole, as one batch";
+    const qsizetype batchAt = out.indexOf(compatibilizationBatch());
+    ASSERT_GE(batchAt, 0) << "the batch goes out whole, as one batch";
+    // First the pre-change backup's reads.
+    for (const char* q :
+         {backupsql::kModules, backupsql::kPermissions, backupsql::kProperties, backupsql::kTriggerOrder}) {
+        EXPECT_GE(out.indexOf(QString::fromUtf8(q)), 0) << q;
+        EXPECT_LT(out.indexOf(QString::fromUtf8(q)), batchAt) << q;
+    }
     EXPECT_EQ(out.count(compatibilizationBatch()), 1);
     EXPECT_GT(out.indexOf(QString::fromLatin1(compatsql::kFailureTableExists)), 0);
     EXPECT_GT(out.indexOf(kFailureQuery), out.indexOf(QString::fromLatin1(compatsql::kFailureTableExists)));
     EXPECT_EQ(system->sleeps, std::vector<int>{1000});
-    EXPECT_EQ(sentAtPause, 1) << "the pause comes right after the batch";
+    EXPECT_EQ(sentAtPause, batchAt + 1) << "the pause comes right after the batch";
     EXPECT_EQ(stepAtPause, 2);
     EXPECT_EQ(maximumAtPause, 2);
 
@@ -230,9 +237,9 @@ TEST_F(CompatTds, WholeBatchIsReadBeforeTheFailureTable) {
     EXPECT_EQ(rows[1].obj, "tr_ação");
     Cursor* list = window->dataSession().find("curErrosScript");
     EXPECT_EQ(list->currentRow(), list->visibleRows().front()) << "the first row is current";
-    EXPECT_TRUE(
-        window->logerros.startsWith("SCHEMA BANCO DE DADOS\t: dbo\r\n\r\nOBJETO COM PROBLEMA\t: prc_a\r\n"));
-    EXPECT_TRUE(window->logerros.contains("OBJETO COM PROBLEMA\t: tr_ação\r\n"));
+    EXPECT_TRUE(window->logerros.text().startsWith(
+        "SCHEMA BANCO DE DADOS\t: dbo\r\n\r\nOBJETO COM PROBLEMA\t: prc_a\r\n"));
+    EXPECT_TRUE(window->logerros.text().contains("OBJETO COM PROBLEMA\t: tr_ação\r\n"));
     EXPECT_EQ(messages().last(), kFailed);
     EXPECT_FALSE(window->dataSession().isOpen("curExist"));
     EXPECT_FALSE(window->dataSession().isOpen("curErrosSQL"));

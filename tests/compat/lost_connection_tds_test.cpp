@@ -5,6 +5,7 @@
 // outcome in the list or the log; and the next attempt works.
 #include "compat_fixture.h"
 
+#include "compat/backupscript.h"
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
 #include "compat/dbvalidation.h"
@@ -28,6 +29,9 @@ const QString kFailed = "Falha ao compatibilizar o banco de dados !";
 const QString kDone = "Compatibilização do banco de dados efetuada com sucesso !";
 const QString kBatchFailed = "Falha ao Executar Script de Compatibilização";
 const QString kVersionFailed = "Falha ao Verificar versão do ERP";
+const QString kBackupReadFailed = "Falha ao ler os objetos para a cópia de segurança";
+const QString kBackupNotRead =
+    "Não foi possível ler os objetos para a cópia de segurança; nada foi alterado.";
 
 /// Thrown by the test's terminator: the program would end here.
 struct ProgramEnded {
@@ -129,6 +133,10 @@ protected:
             return kVersionFailed;
         if (steps[owner].text == compatibilizationBatch())
             return kBatchFailed;
+        for (const char* q :
+             {backupsql::kModules, backupsql::kPermissions, backupsql::kProperties, backupsql::kTriggerOrder})
+            if (steps[owner].text == QString::fromUtf8(q))
+                return kBackupReadFailed;
         return {};
     }
 
@@ -216,7 +224,9 @@ TEST_F(LostConnection, AtEachRequestOfTheCompatibilization) {
         for (const QString& m : shown.mid(1)) {
             EXPECT_FALSE(m.startsWith(kRetry)) << "re-opening worked: nothing is asked";
             const QString lead = messageOf(steps, k - 1);
-            const bool expected = m == kFailed || (!lead.isEmpty() && m.startsWith(lead));
+            // A run stopped before the batch says nothing was changed.
+            const bool expected = m == kFailed || (m == kBackupNotRead && k <= batchAt) ||
+                                  (!lead.isEmpty() && m.startsWith(lead));
             EXPECT_TRUE(expected) << m.toStdString();
         }
         EXPECT_FALSE(shown.contains(kDone));
@@ -240,7 +250,8 @@ TEST_F(LostConnection, AtEachRequestOfTheCompatibilization) {
             box.clear();
             box.answer(IDYES);
             EXPECT_FALSE(window->Compatibilizar());
-            EXPECT_EQ(messages(), (QStringList{kConfirm, kFailed}));
+            // Its first statement is the backup's.
+            EXPECT_EQ(messages(), (QStringList{kConfirm, kBackupNotRead}));
             EXPECT_EQ(listed(), QStringList{"anterior"});
         }
         box.clear();
@@ -265,7 +276,7 @@ TEST_F(LostConnection, ReopeningFailsThenTheUserChooses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(login());
-        // The probe before the batch is lost, and so is each re-opening
+        // The probe before the run's first statement (the backup's) is lost, and so is each re-opening
         // until the user gives up or the last Sim.
         server.dropAtRequest(1, 1 + int(c.answers.size()));
         box.answer(IDYES); // the confirmation
@@ -298,7 +309,7 @@ TEST_F(LostConnection, ReopeningFailsThenTheUserChooses) {
             EXPECT_FALSE(ok);
             EXPECT_FALSE(sent().contains(compatibilizationBatch())) << "the lost statement is not sent";
             EXPECT_TRUE(window->Data()->Connection.isOpen()) << "the connection is back";
-            EXPECT_EQ(shown.last(), kFailed);
+            EXPECT_EQ(shown.last(), kBackupNotRead) << "stopped before the batch";
         }
         // Whatever was chosen, the window is left usable.
         window = std::make_unique<MainWindow>(dir.filePath("sys") + "/", "IND", true);

@@ -3,8 +3,11 @@
 // $AJUSTOR_SCREENSHOT_DIR when it is set.
 #include "compat_fixture.h"
 
+#include "compat/backupscript.h"
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
+#include "compat/logexport.h"
+#include "compat/problemlog.h"
 #include "compat/rehearsalrun.h"
 #include "compat/rehearsalwindow.h"
 #include "compat/residualscan.h"
@@ -19,6 +22,8 @@
 #include "ui/messages/cwindowsnew.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -30,6 +35,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 using namespace ajustor;
 using namespace ajustor::tds;
@@ -49,6 +55,17 @@ void shoot(QWidget* w, const char* name) {
         EXPECT_TRUE(ajustor::test::grabToPng(w, folder + "/compat/" + name));
     }
 }
+
+// Receives what the window asks the desktop to open instead of a file manager.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 class MainWindowGui : public CompatTds {
 protected:
@@ -283,6 +300,46 @@ TEST_F(MainWindowGui, ExportWritesTheLogByteForByte) {
     }
 }
 
+TEST_F(MainWindowGui, ExportOfALogTooLargeToKeepInMemory) {
+    // Definitions of megabytes: the log goes to its temporary file, the list
+    // shows the rows and the export still writes the same bytes.
+    QString large = "create procedure dbo.prc_grande as\r\n";
+    while (large.size() < 3 * 1024 * 1024)
+        large += QString::fromUtf8("    raiserror 30002 'Não há saldo de € nem de 中'\r\n");
+    const QList<ProblemRow> rows = {
+        {"dbo", "prc_grande", large, "prc_grande -- Incorrect syntax near '30002'."},
+        {"vendas", "tr_grande", large + "-- fim", "tr_grande -- Incorrect syntax near '30002'."},
+    };
+    server.on(compatibilizationBatch(), Reply{RowCount{2}});
+    server.on(QString::fromLatin1(compatsql::kFailureTableExists),
+              Reply{ResultSet{{{"object_id", "int"}}, {Row{1}}}});
+    ResultSet failures{{{"sch_name", "sysname"},
+                        {"obj_name", "sysname"},
+                        {"stmt", "nvarchar(max)"},
+                        {"msg", "nvarchar(1000)"}},
+                       {}};
+    QString expected;
+    for (const ProblemRow& r : rows) {
+        failures.rows.append(Row{r.sch_name, r.obj_name, r.stmt, r.msg});
+        appendProblemBlock(expected, r);
+    }
+    server.on(kFailureQuery, Reply{failures});
+    box.answer(IDYES);
+    press("cmdCompatibilizar");
+
+    auto* grid = control<QTableView>("grdErros");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(control<QPlainTextEdit>("edtConteudo")->toPlainText(), QString(large).replace("\r\n", "\n"));
+    EXPECT_EQ(window->dataSession().find("curErrosScript")->field("stmt").toText(), large);
+    EXPECT_FALSE(window->logerros.filePath().isEmpty()) << "kept in its temporary file";
+
+    const QString path = dir.filePath("grande.LOG");
+    MainWindow::queueFileChoice(path);
+    press("cmdExportar");
+    EXPECT_TRUE(readFile(path) == toWindows1252(expected));
+    EXPECT_EQ(readFile(path).size(), expected.size());
+}
+
 TEST_F(MainWindowGui, EveryCommandByMouseAndByKeyboard) {
     const auto activate = [this] {
         // No window manager offscreen gives the activation back after the
@@ -331,8 +388,10 @@ TEST_F(MainWindowGui, EveryCommandByMouseAndByKeyboard) {
         box.clear();
         box.answer(IDYES);
         way.run(caption("cmdCompatibilizar"), Qt::Key_C);
-        ASSERT_FALSE(sent().isEmpty());
-        EXPECT_EQ(sent()[0], compatibilizationBatch());
+        ASSERT_GE(sent().indexOf(compatibilizationBatch()), 0);
+        EXPECT_LT(sent().indexOf(QString::fromUtf8(backupsql::kModules)),
+                  sent().indexOf(compatibilizationBatch()))
+            << "the backup comes first";
         EXPECT_EQ(control<QTableView>("grdErros")->model()->rowCount(), 2);
 
         auto* detail = control<QLabel>("imgDetalhe");
@@ -622,3 +681,117 @@ TEST_F(CompatTds, OpensAt918By672WhateverSizeWasSaved) {
     ASSERT_TRUE(window->isBuilt());
     EXPECT_EQ(window->size(), QSize(918, 672));
 }
+
+TEST_F(MainWindowGui, PreChangeBackupInTheDataFolderBeforeTheBatch) {
+    server.on(backupsql::kModules,
+              Reply{ResultSet{{{"object_id", "int"},
+                               {"sch_name", "sysname"},
+                               {"obj_name", "sysname"},
+                               {"obj_type", "char(2)"},
+                               {"parent_name", "sysname"},
+                               {"parent_schema", "sysname"},
+                               {"parent_type", "char(2)"},
+                               {"is_disabled", "bit"},
+                               {"definition", "nvarchar(max)"}},
+                              {{11, "dbo", "prc_baixa_título", "P ", Value(), Value(), Value(), false,
+                                "create procedure dbo.prc_baixa_título\r\nas\r\nraiserror 30002 @msg"}}}});
+    server.on(backupsql::kPermissions, Reply{ResultSet{{{"object_id", "int"},
+                                                        {"state", "char(1)"},
+                                                        {"permission_name", "nvarchar(128)"},
+                                                        {"grantee", "sysname"}},
+                                                       {{11, "G", "EXECUTE", "caixa"}}}});
+    OpenedUrls desktop;
+    auto* link = control<hyperlinklabel>("lblCopia");
+    EXPECT_FALSE(link->isVisible());
+
+    runWithProblems();
+    const QStringList out = sent();
+    const qsizetype batchAt = out.indexOf(compatibilizationBatch());
+    ASSERT_GE(batchAt, 0);
+    for (const char* q :
+         {backupsql::kModules, backupsql::kPermissions, backupsql::kProperties, backupsql::kTriggerOrder}) {
+        const qsizetype at = out.indexOf(QString::fromUtf8(q));
+        EXPECT_GE(at, 0) << q;
+        EXPECT_LT(at, batchAt) << q;
+    }
+    // The run's own messages are unchanged: the confirmation and the outcome.
+    EXPECT_EQ(messages(), (QStringList{"Deseja Compatibilizar o Banco de Dados ?",
+                                       "Falha ao compatibilizar o banco de dados !"}));
+
+    const QDir folder(dir.filePath("appdata/ajustor/copias"));
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString() << " (nothing half-written beside it)";
+    EXPECT_TRUE(files[0].startsWith("loja-servidor_loja_centro_")) << files[0].toStdString();
+    EXPECT_TRUE(files[0].endsWith(".sql"));
+    const QByteArray bytes = readFile(folder.filePath(files[0]));
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF-- Cópia de segurança do banco loja_centro antes da "
+                                 "compatibilização ("))
+        << bytes.left(200).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(
+        "-- PROCEDURE [dbo].[prc_baixa_título]\r\n"
+        "IF OBJECT_ID(N'[dbo].[prc_baixa_título]') IS NOT NULL DROP PROCEDURE [dbo].[prc_baixa_título];\r\n"
+        "GO\r\n"
+        "create procedure dbo.prc_baixa_título\r\nas\r\nraiserror 30002 @msg\r\nGO\r\n"
+        "GRANT EXECUTE ON OBJECT::[dbo].[prc_baixa_título] TO [caixa];\r\nGO\r\n"))
+        << bytes.toStdString();
+
+    // The window says where the file is; its link opens the folder.
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_TRUE(link->caption().endsWith(QDir::toNativeSeparators(folder.filePath(files[0]))))
+        << link->caption().toStdString();
+    click(link);
+    EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(desktop.urls.size(), 2) << "Alt+G opens it as well";
+}
+
+TEST_F(MainWindowGui, NoBackupNoBatch) {
+    Error denied;
+    denied.number = 229;
+    denied.message = "The SELECT permission was denied on sys.sql_modules";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList messagesAfterConfirm; // prefixes
+        QString last;                     // suffix of the last message
+    } cases[] = {
+        {"the objects cannot be read",
+         [&] { server.on(backupsql::kModules, Reply{denied}); },
+         {"Falha ao ler os objetos para a cópia de segurança",
+          "Não foi possível ler os objetos para a cópia de segurança"},
+         "; nada foi alterado."},
+        {"a file where the backup folder should be",
+         [&] {
+             QDir().mkpath(dir.filePath("appdata/ajustor"));
+             QFile blocker(dir.filePath("appdata/ajustor/copias"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         {"Não foi possível gravar a cópia de segurança " +
+          QDir::toNativeSeparators(dir.filePath("appdata/ajustor/copias/loja-servidor_loja_centro_"))},
+         ".sql: Not a directory; nada foi alterado."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRules();
+        c.arrange();
+        server.clearRequests();
+        box.clear();
+        runWithProblems();
+        const QStringList shown = messages();
+        ASSERT_EQ(shown.size(), c.messagesAfterConfirm.size() + 1) << shown.join(" | ").toStdString();
+        EXPECT_EQ(shown[0], "Deseja Compatibilizar o Banco de Dados ?");
+        for (qsizetype i = 0; i < c.messagesAfterConfirm.size(); ++i)
+            EXPECT_TRUE(shown[i + 1].startsWith(c.messagesAfterConfirm[i])) << shown[i + 1].toStdString();
+        EXPECT_TRUE(shown.last().endsWith(c.last)) << shown.last().toStdString();
+        EXPECT_EQ(box.shown().back().dialogType, 16);
+        EXPECT_FALSE(sent().contains(compatibilizationBatch())) << "nothing is changed";
+        EXPECT_FALSE(sent().contains(QString::fromLatin1(compatsql::kFailureTableExists)));
+        EXPECT_EQ(cwindowsnew::ProgressDialog(), nullptr) << "the progress window stays open";
+        EXPECT_FALSE(control<hyperlinklabel>("lblCopia")->isVisible());
+        EXPECT_EQ(control<QTableView>("grdErros")->model()->rowCount(), 0);
+    }
+}
+
+#include "mainwindow_gui_test.moc"

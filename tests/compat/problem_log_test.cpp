@@ -75,3 +75,28 @@ TEST(ProblemLog, WriteReplacesTheFileWithoutByteOrderMark) {
     EXPECT_FALSE(writeLogFile(dir.filePath("no/such/folder/x.LOG"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(ProblemLog, LogInItsFileIsWrittenAsTheSameBytes) {
+    // Past the pieces it is read back in, with characters outside the code
+    // page and a surrogate pair on every line.
+    QString text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += QString::fromUtf8("linha %1: ação € \u4E2D \U0001F600 fim\r\n").arg(i);
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("inteiro.LOG");
+    ASSERT_TRUE(writeLogFile(whole, text));
+    for (const qint64 limit : {qint64(1), LogText::kMemoryLimit * 4}) {
+        SCOPED_TRACE(limit);
+        LogText log(limit);
+        for (qsizetype at = 0; at < text.size(); at += 4096)
+            log.append(QStringView(text).mid(at, 4096));
+        const QString path = dir.filePath("pedacos.LOG");
+        ASSERT_TRUE(writeLogFile(path, log));
+        EXPECT_TRUE(readAll(path) == readAll(whole));
+        EXPECT_EQ(readAll(path).size(), text.size() - text.count(QString::fromUtf8("\U0001F600")));
+
+        QString error;
+        EXPECT_FALSE(writeLogFile(dir.filePath("no/such/folder/x.LOG"), log, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}

@@ -106,6 +106,74 @@ TEST(Cursor, NavigationHidesDeletedRowsAndFollowsTheOrder)
     EXPECT_FALSE(c.goTop());
 }
 
+TEST(Cursor, TakeRowsMovesTheVisibleRowsInOrder)
+{
+    // A result set: names, a long text, a number; one row deleted, sorted.
+    Cursor source("curOrigem", {{"nome", 'C', 128}, {"texto", 'M'}, {"n", 'I'}, {"sobra", 'M'}});
+    const QString longName = QString::fromUtf8("çã\U0001F600") + QString(10, 'x');
+    const struct {
+        QString nome;
+        Value texto;
+        int n;
+    } rows[] = {
+        {"b", QString("segundo"), 2},
+        {"apagada", QString("nunca"), 9},
+        {longName, Value(), 3},
+        {"a", QString::fromUtf8("primeiro, com ação"), 1},
+    };
+    for (const auto& r : rows) {
+        source.append();
+        source.setField("nome", r.nome);
+        source.setField("texto", r.texto);
+        source.setField("n", r.n);
+        source.setField("sobra", "x");
+    }
+    source.goTo(1);
+    source.deleteCurrent();
+    source.orderBy([](const Cursor& cur, int row) { return cur.valueAt(row, 0).toText(); });
+
+    // Target columns: a narrower name (counted in UTF-16 units, a character
+    // beyond the basic plane is not split), the text, the number (copied, not
+    // moved), the name again, and one the source does not have.
+    Cursor list("curLista",
+                {{"nome", 'C', 3}, {"texto", 'M'}, {"n", 'N', 10, 0}, {"copia", 'M'}, {"vazio", 'C', 5}});
+    list.append();
+    list.setField("nome", "old");
+    list.takeRows(source, {0, 1, 2, 0, -1});
+
+    EXPECT_EQ(source.physicalRowCount(), 0) << "the source is left empty";
+    ASSERT_EQ(list.physicalRowCount(), 3);
+    EXPECT_EQ(list.currentRow(), -1);
+    const struct {
+        QString nome;
+        Value texto;
+        double n;
+        QString copia;
+    } expected[] = {
+        {"a", QString::fromUtf8("primeiro, com ação"), 1, "a"},
+        {"b", QString("segundo"), 2, "b"},
+        {QString::fromUtf8("çã"), Value(), 3, longName},
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(list.valueAt(row, 0).toText(), expected[row].nome);
+        EXPECT_EQ(list.valueAt(row, 1), expected[row].texto);
+        EXPECT_EQ(list.valueAt(row, 2).toDouble(), expected[row].n);
+        EXPECT_EQ(list.valueAt(row, 3).toText(), expected[row].copia);
+        EXPECT_EQ(list.valueAt(row, 4), Value(QString()));
+    }
+    EXPECT_EQ(list.valueAt(2, 0).toText().size(), 2) << "the emoji would pass the width: left out whole";
+
+    // The moved texts can be rewritten in place and appended to as before.
+    list.setValueAt(0, 1, QString("prim"));
+    EXPECT_EQ(list.valueAt(0, 1).toText(), "prim");
+    EXPECT_EQ(list.valueAt(1, 1).toText(), "segundo");
+    list.append();
+    list.setField("texto", "novo");
+    EXPECT_EQ(list.valueAt(3, 1).toText(), "novo");
+    EXPECT_EQ(list.valueAt(2, 3).toText(), longName);
+}
+
 TEST(DataSession, SameNameReplacesAndCurrentFollows)
 {
     DataSession s;

@@ -4,6 +4,7 @@
 // creates WinProp and fills the captions; the user compatibilizes, reads the
 // list, exports the log and leaves. The server is the scripted TDS server on
 // 127.0.0.1; the registry store is a temporary folder.
+#include "compat/backupscript.h"
 #include "compat/compatbatch.h"
 #include "compat/compatibilizer.h"
 #include "compat/dbvalidation.h"
@@ -243,8 +244,13 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
     boxes.answer(IDYES);
     clickButton(window, "cmdCompatibilizar");
     out = sent();
-    ASSERT_FALSE(out.isEmpty());
-    EXPECT_EQ(out[0], compatibilizationBatch());
+    ASSERT_GE(out.size(), 5);
+    // The pre-change backup's reads, then the batch.
+    EXPECT_EQ(out.mid(0, 4),
+              (QStringList{QString::fromUtf8(backupsql::kModules), QString::fromUtf8(backupsql::kPermissions),
+                           QString::fromUtf8(backupsql::kProperties),
+                           QString::fromUtf8(backupsql::kTriggerOrder)}));
+    EXPECT_EQ(out[4], compatibilizationBatch());
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].message, "Deseja Compatibilizar o Banco de Dados ?");
     EXPECT_EQ(boxes.shown()[1].message, "Falha ao compatibilizar o banco de dados !");
@@ -253,7 +259,7 @@ TEST_F(EndToEnd, LogInCompatibilizeExportAndLeave) {
     ASSERT_EQ(list->rowCount(), 1);
     list->goTop();
     EXPECT_EQ(list->field("obj_name").toText(), "prc_vendas");
-    EXPECT_TRUE(window->logerros.contains("prc_vendas"));
+    EXPECT_TRUE(window->logerros.text().contains("prc_vendas"));
 
     // Export the log, then leave.
     const QString logFile = root.filePath("erros.txt");
@@ -324,8 +330,7 @@ TEST_F(EndToEnd, RetypedPasswordThenEveryCommandByItsKey) {
     boxes.clear();
     boxes.answer(IDYES);
     key(Qt::Key_C);
-    ASSERT_FALSE(sent().isEmpty());
-    EXPECT_EQ(sent()[0], compatibilizationBatch());
+    EXPECT_EQ(sent().count(compatibilizationBatch()), 1);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].message, "Falha ao compatibilizar o banco de dados !");
 

@@ -92,6 +92,22 @@ TEST(AtomicFile, FailureLeavesOldContentAndNoSibling) {
     EXPECT_EQ(entries(dir.path()), QStringList{"LogErros.txt"});
 }
 
+TEST(AtomicFile, ContentInPiecesAndAProducerThatFails) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("erros.LOG");
+    ASSERT_TRUE(replaceFileAtomically(path, [](const ContentSink& sink) {
+        return sink("primeira ") && sink(QByteArray()) && sink("e segunda");
+    }));
+    EXPECT_EQ(contentOf(path), "primeira e segunda");
+    // The content cannot be produced whole: the file keeps what it held.
+    QString error;
+    EXPECT_FALSE(replaceFileAtomically(
+        path, [](const ContentSink& sink) { return sink("meia") && false; }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contentOf(path), "primeira e segunda");
+    EXPECT_EQ(entries(dir.path()), QStringList{"erros.LOG"});
+}
+
 // Kills a writer at random moments: the file always holds the old or the new
 // content, and the next write leaves nothing beside it.
 TEST(AtomicFile, KilledWriterLeavesOldOrNewContentAndNoLitterAfterNextWrite) {

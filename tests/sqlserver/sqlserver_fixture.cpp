@@ -180,7 +180,7 @@ QString SqlServerSuite::adapted(const QString& original) {
 
 bool SqlServerSuite::compatibilize() {
     box.clear();
-    QString log;
+    LogText log;
     Compatibilizer run(window->dataSession(), log, {});
     run.setBatch(batch());
     const bool ok = run.CompatibilizarDatabase();
@@ -205,9 +205,11 @@ SqlServerSuite::Command SqlServerSuite::command() {
     box.clear();
     box.answer(IDYES);
     Command out;
-    Compatibilizer run(window->dataSession(), out.log, {});
+    LogText log;
+    Compatibilizer run(window->dataSession(), log, {});
     run.setBatch(batch());
     out.success = run.run();
+    out.log = log.text();
     for (const MsgBoxRequest& shown : box.shown())
         out.messages.append(shown.message);
     if (Cursor* list = window->dataSession().find(QString::fromLatin1(kProblemCursor))) {
