@@ -29,6 +29,7 @@ protected:
         adapter.KeyFieldList = "id";
         adapter.UpdatableFieldList = names.join(", ");
         adapter.UpdateNameList = updateNames.join(", ");
+        adapter.Buffering = ccursoradapter::BufferMode::Table; // rows go in batches
     }
 };
 
