@@ -6,6 +6,7 @@
 #include "core/msgbox.h"
 #include "core/published.h"
 #include "csqlcommand.h"
+#include "preparedstatements.h"
 #include "resultfill.h"
 #include "selectcommand.h"
 #include "sqlconnection.h"
@@ -13,6 +14,7 @@
 #include "sqltokens.h"
 #include "statementrun.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace ajustor {
@@ -546,7 +548,7 @@ void ccursoradapter::failSave(const QString& detail) {
 }
 
 bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QList<int>& rows,
-                               std::vector<Undo>& undo) {
+                               std::vector<Undo>& undo, PreparedStatements& prepared) {
     // The link was tested when the save began; a link lost since then
     // fails this batch, and the whole save with it.
     SqlConnection* conn = connection();
@@ -559,16 +561,22 @@ bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QLis
         command.Parameters += s.parameters;
     }
     command.CommandText = texts.join(QLatin1Char('\n'));
-    StatementRun run(*conn);
+    // A row's statement of a shape sent before in this save runs prepared.
+    StatementRun* run = statements.size() == 1 ? prepared.runFor(command) : nullptr;
+    std::unique_ptr<StatementRun> direct;
+    if (!run) {
+        direct = std::make_unique<StatementRun>(*conn);
+        run = direct.get();
+    }
     ++roundTrips_;
-    if (!run.execute(command)) {
-        const SqlErrorList errors = errorsFromDiagnostics(run.records());
-        run.finish(command);
+    if (!(direct ? run->execute(command) : run->executePrepared(command))) {
+        const SqlErrorList errors = errorsFromDiagnostics(run->records());
+        run->finish(command);
         failSave(errorDetail(errors));
         return false;
     }
     // One row set per statement: the rows it touched (and a new identity).
-    odbc::Statement& stmt = run.statement();
+    odbc::Statement& stmt = run->statement();
     const SQLHSTMT h = stmt.handle();
     int answered = 0;
     QString failure;
@@ -609,7 +617,7 @@ bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QLis
                 break;
         }
     }
-    run.finish(command);
+    run->finish(command);
     if (failure.isEmpty() && answered != statements.size())
         failure = QStringLiteral("O servidor não confirmou a gravação de todos os registros.");
     if (!failure.isEmpty()) {
@@ -685,7 +693,15 @@ bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& u
             return 2;
         }
     };
-    std::stable_sort(changed.begin(), changed.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    // Each row's rank once: telling a row's change compares its values.
+    std::vector<std::pair<int, int>> ranked;
+    ranked.reserve(changed.size());
+    for (int r : changed)
+        ranked.emplace_back(rank(r), r);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        changed[i] = ranked[i].second;
     QStringList tables = listOf(Tables);
     if (tables.isEmpty()) {
         failSave(QStringLiteral("O cursor %1 não tem tabela para gravar.").arg(Alias));
@@ -697,13 +713,19 @@ bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& u
             if (!learnIdentity(table))
                 return false;
     const int perBatch = IsBatchUpdate ? qMax(1, BatchSize) : 1;
+    SqlConnection* conn = connection();
+    if (!conn)
+        return false;
+    PreparedStatements prepared(*conn);
+    // Each statement kept prepared is released before the save returns.
+    const auto release = qScopeGuard([&] { roundTrips_ += prepared.count(); });
     QList<RowStatement> batch;
     QList<int> batchRows;
     int parameters = 0;
     const auto flush = [&] {
         if (batch.isEmpty())
             return true;
-        const bool ok = sendBatch(batch, batchRows, undo);
+        const bool ok = sendBatch(batch, batchRows, undo, prepared);
         batch.clear();
         batchRows.clear();
         parameters = 0;

@@ -44,6 +44,12 @@ public:
     /// raised an error up to the first result; records() then holds the
     /// diagnostic records of that failure.
     bool execute(const SqlCommand& command);
+    /// The same, prepared: the first call prepares the text and binds the
+    /// parameters with room for any value of their declared sizes; later
+    /// calls (after finish) run it again with the command's values. Every
+    /// call must give the same text and parameter types and sizes; a value
+    /// that does not fit what was bound fails the call, with no records.
+    bool executePrepared(const SqlCommand& command);
     /// True when the current result is a row set.
     bool hasRowSet();
     odbc::Statement& statement() { return *stmt_; }
@@ -57,11 +63,16 @@ public:
 
 private:
     struct Bound;
+    bool start(const SqlCommand& command);
+    bool bindParameters(const SqlCommand& command, bool withRoom);
+    bool executed(SQLRETURN rc);
     SqlConnection& connection_;
     std::unique_ptr<odbc::Statement> stmt_;
     std::vector<std::unique_ptr<Bound>> bound_;
     QList<odbc::DiagRecord> records_;
     bool finished_ = false;
+    bool prepared_ = false;
+    int timeout_ = -1; ///< the query time-out set on the statement, -1 before the first
 };
 
 } // namespace ajustor
