@@ -679,12 +679,17 @@ bool ccursoradapter::learnIdentity(const QString& table) {
 
 bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& undo) {
     Cursor* c = cursor();
-    std::vector<int> changed = rows;
-    if (!c || changed.empty())
+    if (!c || rows.empty())
         return true;
-    // Deletes first (a key may be inserted again), then updates, then inserts.
-    const auto rank = [&](int r) {
-        switch (c->rowChange(r)) {
+    // Deletes first (a key may be inserted again), then updates, then
+    // inserts; each row's change told once, since telling it compares the
+    // row's values.
+    std::vector<std::pair<Cursor::RowChange, int>> changed;
+    changed.reserve(rows.size());
+    for (int r : rows)
+        changed.emplace_back(c->rowChange(r), r);
+    const auto rank = [](Cursor::RowChange change) {
+        switch (change) {
         case Cursor::RowChange::Deleted:
             return 0;
         case Cursor::RowChange::Updated:
@@ -693,22 +698,15 @@ bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& u
             return 2;
         }
     };
-    // Each row's rank once: telling a row's change compares its values.
-    std::vector<std::pair<int, int>> ranked;
-    ranked.reserve(changed.size());
-    for (int r : changed)
-        ranked.emplace_back(rank(r), r);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < ranked.size(); ++i)
-        changed[i] = ranked[i].second;
+    std::stable_sort(changed.begin(), changed.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
     QStringList tables = listOf(Tables);
     if (tables.isEmpty()) {
         failSave(QStringLiteral("O cursor %1 não tem tabela para gravar.").arg(Alias));
         return false;
     }
     if (std::any_of(changed.begin(), changed.end(),
-                    [&](int r) { return c->rowChange(r) == Cursor::RowChange::Inserted; }))
+                    [](const auto& r) { return r.first == Cursor::RowChange::Inserted; }))
         for (const QString& table : tables)
             if (!learnIdentity(table))
                 return false;
@@ -731,9 +729,9 @@ bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& u
         parameters = 0;
         return ok;
     };
-    for (int row : changed) {
+    for (const auto& [change, row] : changed) {
         QStringList order = tables;
-        if (c->rowChange(row) == Cursor::RowChange::Deleted)
+        if (change == Cursor::RowChange::Deleted)
             std::reverse(order.begin(), order.end());
         for (const QString& table : order) {
             QString refusal;

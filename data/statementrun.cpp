@@ -224,8 +224,17 @@ void StatementRun::Bound::encode(const ClientParameter& p) {
     }
 }
 
+bool StatementRun::bind(SQLUSMALLINT number, Bound& b) {
+    const SQLRETURN rc = odbc::call(
+        "SQLBindParameter", SQLBindParameter(stmt_->handle(), number, b.ioType, b.t.cType, b.t.sqlType,
+                                             b.t.columnSize, b.t.decimalDigits, b.buffer.data(),
+                                             static_cast<SQLLEN>(b.buffer.size()), &b.indicator));
+    if (!odbc::succeeded(rc))
+        records_ = stmt_->records();
+    return odbc::succeeded(rc);
+}
+
 bool StatementRun::bindParameters(const SqlCommand& command, bool withRoom) {
-    const SQLHSTMT h = stmt_->handle();
     bound_.clear();
     bound_.reserve(static_cast<size_t>(command.Parameters.size()));
     SQLUSMALLINT number = 0;
@@ -247,15 +256,8 @@ bool StatementRun::bindParameters(const SqlCommand& command, bool withRoom) {
             if (b->buffer.size() < room)
                 b->buffer.resize(room, '\0');
         }
-        ++number;
-        const SQLRETURN rc = odbc::call(
-            "SQLBindParameter", SQLBindParameter(h, number, b->ioType, b->t.cType, b->t.sqlType,
-                                                 b->t.columnSize, b->t.decimalDigits, b->buffer.data(),
-                                                 static_cast<SQLLEN>(b->buffer.size()), &b->indicator));
-        if (!odbc::succeeded(rc)) {
-            records_ = stmt_->records();
+        if (!bind(++number, *b))
             return false;
-        }
         bound_.push_back(std::move(b));
     }
     return true;
@@ -320,15 +322,8 @@ bool StatementRun::executePrepared(const SqlCommand& command) {
             // (the driver then prepares the statement again).
             b.buffer = next.buffer;
             b.indicator = next.indicator;
-            const SQLRETURN rc = odbc::call(
-                "SQLBindParameter",
-                SQLBindParameter(stmt_->handle(), static_cast<SQLUSMALLINT>(i + 1), b.ioType, b.t.cType,
-                                 b.t.sqlType, b.t.columnSize, b.t.decimalDigits, b.buffer.data(),
-                                 static_cast<SQLLEN>(b.buffer.size()), &b.indicator));
-            if (!odbc::succeeded(rc)) {
-                records_ = stmt_->records();
+            if (!bind(static_cast<SQLUSMALLINT>(i + 1), b))
                 return false;
-            }
         }
     }
     const SQLRETURN rc = stmt_->execute();

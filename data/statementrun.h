@@ -46,9 +46,11 @@ public:
     bool execute(const SqlCommand& command);
     /// The same, prepared: the first call prepares the text and binds the
     /// parameters with room for any value of their declared sizes; later
-    /// calls (after finish) run it again with the command's values. Every
-    /// call must give the same text and parameter types and sizes; a value
-    /// that does not fit what was bound fails the call, with no records.
+    /// calls (after finish) run it again with the command's values, written
+    /// into the buffers bound the first time. Every call must give the same
+    /// text and parameter types and sizes (another number of parameters
+    /// fails the call, with no records); a value longer than its buffer is
+    /// bound again, which makes the driver prepare the text again.
     bool executePrepared(const SqlCommand& command);
     /// True when the current result is a row set.
     bool hasRowSet();
@@ -65,6 +67,8 @@ private:
     struct Bound;
     bool start(const SqlCommand& command);
     bool bindParameters(const SqlCommand& command, bool withRoom);
+    /// SQLBindParameter of one parameter to its buffer; records on failure.
+    bool bind(SQLUSMALLINT number, Bound& b);
     bool executed(SQLRETURN rc);
     SqlConnection& connection_;
     std::unique_ptr<odbc::Statement> stmt_;
