@@ -256,6 +256,8 @@ void Cursor::setTextUtf8At(int row, int column, const char* bytes, qsizetype len
 
 void Cursor::setIntegerAt(int row, int column, qint64 v)
 {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+        return;
     const QChar t = columns_[column].type;
     if (t != 'I' && t != 'L') {
         setValueAt(row, column, Value(v));
@@ -270,6 +272,8 @@ void Cursor::setIntegerAt(int row, int column, qint64 v)
 
 void Cursor::setDateTimeAt(int row, int column, QDate date, QTime time)
 {
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+        return;
     const QChar t = columns_[column].type;
     if (t != 'T' && t != 'D') {
         setValueAt(row, column, Value(wallClock(date, time)));
