@@ -48,34 +48,29 @@ void Cursor::reserve(int rows)
     }
 }
 
-void Cursor::growTo(int rows)
+int Cursor::append()
 {
-    const auto n = static_cast<size_t>(rows);
-    deleted_.resize(n, 0);
+    // One row more: a push on each array (cheaper than resizing them all,
+    // which loaders do for every row).
+    deleted_.push_back(0);
     if (tracking_) {
-        added_.resize(n, 1);
-        baseDeleted_.resize(n, 0);
+        added_.push_back(1);
+        baseDeleted_.push_back(0);
     }
     for (int c = 0; c < columnCount(); ++c) {
         Storage& s = data_[static_cast<size_t>(c)];
         const QChar t = columns_[c].type;
-        s.nulls.resize(n, 0);
+        s.nulls.push_back(0);
         if (isTextType(t)) {
-            s.offsets.resize(n, 0);
-            s.lengths.resize(n, 0);
+            s.offsets.push_back(0);
+            s.lengths.push_back(0);
         } else if (isDoubleType(t)) {
-            s.doubles.resize(n, 0.0);
+            s.doubles.push_back(0.0);
         } else {
-            s.ints.resize(n, 0);
+            s.ints.push_back(0);
         }
     }
-    rows_ = rows;
-}
-
-int Cursor::append()
-{
-    growTo(rows_ + 1);
-    const int row = rows_ - 1;
+    const int row = rows_++;
     if (!order_.empty())
         order_.push_back(row);
     current_ = row;
@@ -335,6 +330,48 @@ void Cursor::setTextUtf8At(int row, int column, const char* bytes, qsizetype len
     }
     s.lengths[r] = static_cast<quint32>(length);
     s.nulls[r] = 0;
+}
+
+void Cursor::setIntegerAt(int row, int column, qint64 v)
+{
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+        return;
+    const QChar t = columns_[column].type;
+    if (t != 'I' && t != 'L') {
+        setValueAt(row, column, Value(v));
+        return;
+    }
+    remember(row, column);
+    Storage& s = data_[static_cast<size_t>(column)];
+    const auto r = static_cast<size_t>(row);
+    s.ints[r] = t == 'L' ? (v != 0 ? 1 : 0) : v;
+    s.nulls[r] = 0;
+}
+
+void Cursor::setDateTimeAt(int row, int column, QDate date, QTime time)
+{
+    if (row < 0 || row >= rows_ || column < 0 || column >= columnCount())
+        return;
+    const QChar t = columns_[column].type;
+    if (t != 'T' && t != 'D') {
+        setValueAt(row, column, Value(wallClock(date, time)));
+        return;
+    }
+    remember(row, column);
+    Storage& s = data_[static_cast<size_t>(column)];
+    const auto r = static_cast<size_t>(row);
+    s.nulls[r] = 0;
+    const bool valid = date.isValid() && time.isValid();
+    if (t == 'D') {
+        s.ints[r] = valid ? kJulianBase.daysTo(date) + 1 : 0;
+        return;
+    }
+    // Milliseconds since the epoch of the wall-clock value taken as UTC,
+    // as QDateTime::toMSecsSinceEpoch gives them for it.
+    constexpr qint64 kEpochJulianDay = 2440588;
+    constexpr qint64 kMsPerDay = 86400000;
+    s.ints[r] = valid ? (date.toJulianDay() - kEpochJulianDay) * kMsPerDay + time.msecsSinceStartOfDay()
+                      : std::numeric_limits<qint64>::min();
 }
 
 void Cursor::setValueAt(int row, int column, const Value& v)

@@ -43,6 +43,11 @@ public:
     void setValueAt(int row, int column, const Value& v);
     /// Fast path for loaders: raw UTF-8 text (or bytes) into a text/byte column.
     void setTextUtf8At(int row, int column, const char* data, qsizetype length);
+    /// Fast paths for loaders: a whole number (a logical column takes 0 or
+    /// 1), and a wall-clock date and time (an invalid one is the empty
+    /// value), as setValueAt stores them, without making a Value.
+    void setIntegerAt(int row, int column, qint64 v);
+    void setDateTimeAt(int row, int column, QDate date, QTime time);
     void setNullAt(int row, int column);
     bool isNullAt(int row, int column) const;
     bool isDeleted(int row) const { return deleted_[static_cast<size_t>(row)] != 0; }
@@ -126,7 +131,6 @@ private:
         std::vector<quint32> lengths;
         std::vector<quint8> nulls;
     };
-    void growTo(int rows);
     void remember(int row, int column);
     bool isAdded(int row) const { return added_[static_cast<size_t>(row)] != 0; }
     qint64 cellKey(int row, int column) const { return qint64(row) * columnCount() + column; }

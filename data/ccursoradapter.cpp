@@ -6,6 +6,7 @@
 #include "core/msgbox.h"
 #include "core/published.h"
 #include "csqlcommand.h"
+#include "preparedstatements.h"
 #include "resultfill.h"
 #include "selectcommand.h"
 #include "sqlconnection.h"
@@ -14,6 +15,7 @@
 #include "statementrun.h"
 #include "updatefields.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace ajustor {
@@ -556,7 +558,7 @@ void ccursoradapter::failSave(const QString& detail) {
 }
 
 bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QList<int>& rows,
-                               std::vector<Undo>& undo) {
+                               std::vector<Undo>& undo, PreparedStatements& prepared) {
     // The link was tested when the save began; a link lost since then
     // fails this batch, and the whole save with it.
     SqlConnection* conn = connection();
@@ -569,16 +571,22 @@ bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QLis
         command.Parameters += s.parameters;
     }
     command.CommandText = texts.join(QLatin1Char('\n'));
-    StatementRun run(*conn);
+    // A row's statement of a shape sent before in this save runs prepared.
+    StatementRun* run = statements.size() == 1 ? prepared.runFor(command) : nullptr;
+    std::unique_ptr<StatementRun> direct;
+    if (!run) {
+        direct = std::make_unique<StatementRun>(*conn);
+        run = direct.get();
+    }
     ++roundTrips_;
-    if (!run.execute(command)) {
-        const SqlErrorList errors = errorsFromDiagnostics(run.records());
-        run.finish(command);
+    if (!(direct ? run->execute(command) : run->executePrepared(command))) {
+        const SqlErrorList errors = errorsFromDiagnostics(run->records());
+        run->finish(command);
         failSave(errorDetail(errors));
         return false;
     }
     // One row set per statement: the rows it touched (and a new identity).
-    odbc::Statement& stmt = run.statement();
+    odbc::Statement& stmt = run->statement();
     const SQLHSTMT h = stmt.handle();
     int answered = 0;
     QString failure;
@@ -620,7 +628,7 @@ bool ccursoradapter::sendBatch(const QList<RowStatement>& statements, const QLis
                 break;
         }
     }
-    run.finish(command);
+    run->finish(command);
     if (failure.isEmpty() && answered != statements.size())
         failure = QStringLiteral("O servidor não confirmou a gravação de todos os registros.");
     if (!failure.isEmpty()) {
@@ -712,12 +720,17 @@ void ccursoradapter::describeFields(const QList<ResultColumn>& result) {
 
 bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& undo) {
     Cursor* c = cursor();
-    std::vector<int> changed = rows;
-    if (!c || changed.empty())
+    if (!c || rows.empty())
         return true;
-    // Deletes first (a key may be inserted again), then updates, then inserts.
-    const auto rank = [&](int r) {
-        switch (c->rowChange(r)) {
+    // Deletes first (a key may be inserted again), then updates, then
+    // inserts; each row's change told once, since telling it compares the
+    // row's values.
+    std::vector<std::pair<Cursor::RowChange, int>> changed;
+    changed.reserve(rows.size());
+    for (int r : rows)
+        changed.emplace_back(c->rowChange(r), r);
+    const auto rank = [](Cursor::RowChange change) {
+        switch (change) {
         case Cursor::RowChange::Deleted:
             return 0;
         case Cursor::RowChange::Updated:
@@ -726,33 +739,40 @@ bool ccursoradapter::saveRows(const std::vector<int>& rows, std::vector<Undo>& u
             return 2;
         }
     };
-    std::stable_sort(changed.begin(), changed.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    std::stable_sort(changed.begin(), changed.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
     QStringList tables = listOf(Tables);
     if (tables.isEmpty()) {
         failSave(QStringLiteral("O cursor %1 não tem tabela para gravar.").arg(Alias));
         return false;
     }
     if (std::any_of(changed.begin(), changed.end(),
-                    [&](int r) { return c->rowChange(r) == Cursor::RowChange::Inserted; }))
+                    [](const auto& r) { return r.first == Cursor::RowChange::Inserted; }))
         for (const QString& table : tables)
             if (!learnIdentity(table))
                 return false;
     const int perBatch = IsBatchUpdate ? qMax(1, BatchSize) : 1;
+    SqlConnection* conn = connection();
+    if (!conn)
+        return false;
+    PreparedStatements prepared(*conn);
+    // Each statement kept prepared is released before the save returns.
+    const auto release = qScopeGuard([&] { roundTrips_ += prepared.count(); });
     QList<RowStatement> batch;
     QList<int> batchRows;
     int parameters = 0;
     const auto flush = [&] {
         if (batch.isEmpty())
             return true;
-        const bool ok = sendBatch(batch, batchRows, undo);
+        const bool ok = sendBatch(batch, batchRows, undo, prepared);
         batch.clear();
         batchRows.clear();
         parameters = 0;
         return ok;
     };
-    for (int row : changed) {
+    for (const auto& [change, row] : changed) {
         QStringList order = tables;
-        if (c->rowChange(row) == Cursor::RowChange::Deleted)
+        if (change == Cursor::RowChange::Deleted)
             std::reverse(order.begin(), order.end());
         for (const QString& table : order) {
             QString refusal;

@@ -27,6 +27,7 @@ struct ResultColumn;
 class SqlConnection;
 class DataSession;
 class AdapterGrid;
+class PreparedStatements;
 
 /// Rows per batch for columns that are sent: 60,000 over a row's estimated
 /// size (name, width and decimals of text and numeric columns, a fixed size
@@ -202,7 +203,8 @@ private:
     /// Runs work in the adapter's own transaction, or in a savepoint of the
     /// caller's; on failure rolls back and puts back what work wrote.
     bool inTransaction(const std::function<bool(std::vector<Undo>&)>& work);
-    bool sendBatch(const QList<RowStatement>& statements, const QList<int>& rows, std::vector<Undo>& undo);
+    bool sendBatch(const QList<RowStatement>& statements, const QList<int>& rows, std::vector<Undo>& undo,
+                   PreparedStatements& prepared);
     bool saveTree(bool currentOnly, std::vector<Undo>& undo);
     void acceptTree(bool currentOnly);
     void failSave(const QString& detail);

@@ -201,6 +201,16 @@ SQLRETURN Statement::execDirect(const QByteArray& utf8Text) {
                               static_cast<SQLINTEGER>(utf8Text.size())));
 }
 
+SQLRETURN Statement::prepare(const QByteArray& utf8Text) {
+    return call("SQLPrepare",
+                SQLPrepare(stmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(utf8Text.constData())),
+                           static_cast<SQLINTEGER>(utf8Text.size())));
+}
+
+SQLRETURN Statement::execute() {
+    return call("SQLExecute", SQLExecute(stmt_));
+}
+
 SQLRETURN Statement::moreResults() {
     return call("SQLMoreResults", SQLMoreResults(stmt_));
 }

@@ -99,6 +99,10 @@ public:
     const QList<DiagRecord>& allocationRecords() const { return allocRecords_; }
 
     SQLRETURN execDirect(const QByteArray& utf8Text);
+    /// SQLPrepare of the text; SQLExecute then runs it with the values the
+    /// bound buffers hold at that moment.
+    SQLRETURN prepare(const QByteArray& utf8Text);
+    SQLRETURN execute();
     SQLRETURN moreResults();
     SQLSMALLINT numResultCols();
     SQLRETURN fetch();

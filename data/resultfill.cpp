@@ -45,13 +45,6 @@ bool readLong(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, std::string& buff
     }
 }
 
-// A server date-time as the wall-clock value it is: no time zone is
-// applied, so midnight of a day when the local clock skips it still exists.
-QDateTime wallClockOf(const SQL_TIMESTAMP_STRUCT& t) {
-    return wallClock(QDate(t.year, t.month, t.day),
-                     QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u)));
-}
-
 } // namespace
 
 ResultColumn resultColumnFor(const QString& name, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits,
@@ -232,11 +225,11 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
     case SQL_C_SBIGINT: {
         SQLBIGINT v = 0;
         std::memcpy(&v, data, sizeof v);
-        cursor.setValueAt(row, c, Value(static_cast<qint64>(v)));
+        cursor.setIntegerAt(row, c, static_cast<qint64>(v));
         break;
     }
     case SQL_C_BIT:
-        cursor.setValueAt(row, c, Value(data[0] != 0));
+        cursor.setIntegerAt(row, c, data[0] != 0 ? 1 : 0);
         break;
     case SQL_C_DOUBLE: {
         double v = 0;
@@ -247,13 +240,16 @@ void storeCell(Cursor& cursor, int row, int c, const ResultColumn& col, const ch
     case SQL_C_TYPE_DATE: {
         SQL_DATE_STRUCT d{};
         std::memcpy(&d, data, sizeof d);
-        cursor.setValueAt(row, c, Value(QDate(d.year, d.month, d.day)));
+        cursor.setDateTimeAt(row, c, QDate(d.year, d.month, d.day), QTime(0, 0));
         break;
     }
     case SQL_C_TYPE_TIMESTAMP: {
         SQL_TIMESTAMP_STRUCT t{};
         std::memcpy(&t, data, sizeof t);
-        cursor.setValueAt(row, c, Value(wallClockOf(t)));
+        // A server date-time as the wall-clock value it is: no time zone is
+        // applied, so midnight of a day when the local clock skips it still exists.
+        cursor.setDateTimeAt(row, c, QDate(t.year, t.month, t.day),
+                             QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000u)));
         break;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include "sqltokens.h"
 
+#include <QVarLengthArray>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -62,20 +63,29 @@ bool comparable(const UpdateField& f) {
     return f.size > 0;
 }
 
-// "[c] = ?" or "[c] IS NULL" for an original value; a datetime key is
-// compared as datetime, since its parameter reaches the server as datetime2.
-void addCondition(QStringList& conditions, QList<ClientParameter>& params, const UpdateField& f,
+QString columnOf(const UpdateField& f) {
+    return f.quotedColumn.isEmpty() ? quotedName(f.column) : f.quotedColumn;
+}
+
+// "[c] = ?" or "[c] IS NULL" for an original value, joined to the others by
+// AND; a datetime key is compared as datetime, since its parameter reaches
+// the server as datetime2.
+void addCondition(QString& where, QList<ClientParameter>& params, const UpdateField& f,
                   const Value& original) {
-    const QString& column = f.quotedColumn;
+    if (!where.isEmpty())
+        where += QLatin1String(" AND ");
+    where += columnOf(f);
     if (original.isNull()) {
-        conditions.append(column + QStringLiteral(" IS NULL"));
+        where += QLatin1String(" IS NULL");
         return;
     }
     const bool oldDateTime =
         isDateTime(f) && (f.typeName.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0 ||
                           f.typeName.compare(QLatin1String("smalldatetime"), Qt::CaseInsensitive) == 0);
-    conditions.append(column + (oldDateTime ? QStringLiteral(" = CAST(? AS %1)").arg(f.typeName.toLower())
-                                            : QStringLiteral(" = ?")));
+    if (oldDateTime)
+        where += QStringLiteral(" = CAST(? AS %1)").arg(f.typeName.toLower());
+    else
+        where += QLatin1String(" = ?");
     params.append(parameterFor(f, original));
 }
 
@@ -105,79 +115,88 @@ ClientParameter parameterFor(const UpdateField& f, const Value& value) {
 std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QString& table,
                                          const QList<UpdateField>& all, QString& refusal) {
     refusal.clear();
-    QList<UpdateField> fields;
+    // This runs for every row saved: the table's fields are taken by
+    // reference, each one's change is told once, and the text is appended
+    // piece by piece.
+    QVarLengthArray<const UpdateField*, 16> fields;
     for (const UpdateField& f : all)
         if (f.table.compare(table, Qt::CaseInsensitive) == 0 && f.cursorColumn >= 0)
-            fields.append(f);
+            fields.append(&f);
     if (fields.isEmpty())
         return std::nullopt;
-    for (UpdateField& f : fields) {
-        if (f.quotedColumn.isEmpty())
-            f.quotedColumn = quotedName(f.column);
-    }
     const Cursor::RowChange change = cursor.rowChange(row);
+    if (change != Cursor::RowChange::Inserted && change != Cursor::RowChange::Updated &&
+        change != Cursor::RowChange::Deleted)
+        return std::nullopt;
+    QVarLengthArray<bool, 16> changed(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        changed[i] =
+            change != Cursor::RowChange::Deleted && cursor.fieldChanged(row, fields[i]->cursorColumn);
+    const QString& quotedTable = fields.first()->quotedTable;
+    const QString target = quotedTable.isEmpty() ? quotedName(table) : quotedTable;
     RowStatement out;
     out.table = table;
-    const QString target =
-        fields.first().quotedTable.isEmpty() ? quotedName(table) : fields.first().quotedTable;
     if (change == Cursor::RowChange::Inserted) {
-        QStringList columns;
-        QStringList marks;
-        for (const UpdateField& f : fields) {
-            if (f.identity || f.readOnly || !cursor.fieldChanged(row, f.cursorColumn))
+        QString columns;
+        QString marks;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const UpdateField& f = *fields[i];
+            if (f.identity || f.readOnly || !changed[i])
                 continue;
-            columns.append(f.quotedColumn);
-            marks.append(QStringLiteral("?"));
+            if (!columns.isEmpty()) {
+                columns += QLatin1String(", ");
+                marks += QLatin1String(", ");
+            }
+            columns += columnOf(f);
+            marks += QLatin1Char('?');
             out.parameters.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
         }
         out.insert = true;
-        out.text = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(target, columns.join(QStringLiteral(", ")),
-                                                marks.join(QStringLiteral(", ")));
-        out.text += QStringLiteral(";\nSELECT @@ROWCOUNT, SCOPE_IDENTITY();");
+        out.text = QLatin1String("INSERT INTO ") + target;
+        if (columns.isEmpty())
+            out.text += QLatin1String(" DEFAULT VALUES");
+        else
+            out.text +=
+                QLatin1String(" (") + columns + QLatin1String(") VALUES (") + marks + QLatin1Char(')');
+        out.text += QLatin1String(";\nSELECT @@ROWCOUNT, SCOPE_IDENTITY();");
         return out;
     }
-    if (change != Cursor::RowChange::Updated && change != Cursor::RowChange::Deleted)
-        return std::nullopt;
-    QStringList sets;
-    QList<ClientParameter> setParams;
+    QString sets;
     if (change == Cursor::RowChange::Updated) {
-        for (const UpdateField& f : fields) {
-            if (f.identity || f.readOnly || !cursor.fieldChanged(row, f.cursorColumn))
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const UpdateField& f = *fields[i];
+            if (f.identity || f.readOnly || !changed[i])
                 continue;
-            sets.append(f.quotedColumn + QStringLiteral(" = ?"));
-            setParams.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
+            if (!sets.isEmpty())
+                sets += QLatin1String(", ");
+            sets += columnOf(f) + QLatin1String(" = ?");
+            out.parameters.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
         }
         if (sets.isEmpty())
             return std::nullopt;
     }
-    QStringList conditions;
-    QList<ClientParameter> whereParams;
-    for (const UpdateField& f : fields)
-        if (f.key)
-            addCondition(conditions, whereParams, f, cursor.originalValueAt(row, f.cursorColumn));
-    if (conditions.isEmpty()) {
+    QString where;
+    for (const UpdateField* f : fields)
+        if (f->key)
+            addCondition(where, out.parameters, *f, cursor.originalValueAt(row, f->cursorColumn));
+    if (where.isEmpty()) {
         refusal = QStringLiteral("A tabela %1 não tem chave definida: o registro não pode ser %2.")
                       .arg(table, change == Cursor::RowChange::Deleted ? QStringLiteral("excluído")
                                                                        : QStringLiteral("alterado"));
         return std::nullopt;
     }
     if (change == Cursor::RowChange::Updated)
-        for (const UpdateField& f : fields)
-            if (!f.key && !f.identity && !f.readOnly && comparable(f) &&
-                cursor.fieldChanged(row, f.cursorColumn))
-                addCondition(conditions, whereParams, f, cursor.originalValueAt(row, f.cursorColumn));
-    const QString where = conditions.join(QStringLiteral(" AND "));
-    if (change == Cursor::RowChange::Deleted) {
-        out.text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target, where);
-    } else {
-        out.text =
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(target, sets.join(QStringLiteral(", ")), where);
-        out.parameters = setParams;
-    }
-    out.parameters += whereParams;
-    out.text += QStringLiteral(";\nSELECT @@ROWCOUNT;");
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const UpdateField& f = *fields[i];
+            if (!f.key && !f.identity && !f.readOnly && comparable(f) && changed[i])
+                addCondition(where, out.parameters, f, cursor.originalValueAt(row, f.cursorColumn));
+        }
+    if (change == Cursor::RowChange::Deleted)
+        out.text = QLatin1String("DELETE FROM ") + target + QLatin1String(" WHERE ") + where;
+    else
+        out.text = QLatin1String("UPDATE ") + target + QLatin1String(" SET ") + sets +
+                   QLatin1String(" WHERE ") + where;
+    out.text += QLatin1String(";\nSELECT @@ROWCOUNT;");
     return out;
 }
 

@@ -10,6 +10,8 @@ struct StatementRun::Bound {
     QByteArray buffer;
     SQLLEN indicator = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
+    /// The value into buffer and indicator, in the C type of t.
+    void encode(const ClientParameter& p);
 };
 
 namespace {
@@ -134,133 +136,206 @@ StatementRun::~StatementRun() {
     stmt_.reset();
 }
 
-bool StatementRun::execute(const SqlCommand& command) {
-    if (!stmt_->isValid()) {
-        records_ = stmt_->allocationRecords();
-        return false;
+void StatementRun::Bound::encode(const ClientParameter& p) {
+    const bool io = ioType != SQL_PARAM_INPUT;
+    const Value& v = p.value;
+    const bool null = v.isNull() || (v.isDateLike() && v.isEmpty());
+    switch (t.cType) {
+    case SQL_C_CHAR: {
+        QByteArray data;
+        if (!null)
+            data = p.type == adotype::Currency  ? currencyText(v)
+                   : p.type == adotype::Decimal ? decimalText(v, t.decimalDigits)
+                                                : v.toText().toUtf8();
+        if (io) {
+            // Room for what comes back: the declared size in the widest
+            // UTF-8 form.
+            const qsizetype n = data.size();
+            const qsizetype room = qMax<qsizetype>(n, static_cast<qsizetype>(t.columnSize) * 4);
+            data.resize(room + 1, '\0');
+            indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
+        } else {
+            indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(data.size());
+            data.append('\0');
+        }
+        buffer = data;
+        break;
     }
-    const SQLHSTMT h = stmt_->handle();
-    SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT,
-                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(qMax(0, command.CommandTimeout))), 0);
+    case SQL_C_WCHAR: {
+        const QString text = null ? QString() : v.toText();
+        qsizetype units = text.size();
+        qsizetype room = units;
+        if (io)
+            room = qMax<qsizetype>(units, static_cast<qsizetype>(t.columnSize) * 2);
+        buffer = QByteArray((room + 1) * 2, '\0');
+        std::memcpy(buffer.data(), text.utf16(), static_cast<size_t>(units) * 2);
+        indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(units * 2);
+        break;
+    }
+    case SQL_C_SLONG: {
+        const qint32 i = static_cast<qint32>(v.toInt());
+        buffer = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+        indicator = null ? SQL_NULL_DATA : 0;
+        break;
+    }
+    case SQL_C_SBIGINT: {
+        const qint64 i = v.toInt();
+        buffer = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
+        indicator = null ? SQL_NULL_DATA : 0;
+        break;
+    }
+    case SQL_C_DOUBLE: {
+        const double d = v.toDouble();
+        buffer = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+        indicator = null ? SQL_NULL_DATA : 0;
+        break;
+    }
+    case SQL_C_BIT: {
+        const unsigned char bit = v.toBool() ? 1 : 0;
+        buffer = QByteArray(1, static_cast<char>(bit));
+        indicator = null ? SQL_NULL_DATA : 0;
+        break;
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!null) {
+            // Wall-clock fields as they are: a date is its midnight,
+            // whatever the local clock does that night.
+            const QDate date = v.toDate();
+            const QTime time = v.kind() == Value::Kind::Date ? QTime(0, 0) : v.toDateTime().time();
+            ts.year = static_cast<SQLSMALLINT>(date.year());
+            ts.month = static_cast<SQLUSMALLINT>(date.month());
+            ts.day = static_cast<SQLUSMALLINT>(date.day());
+            ts.hour = static_cast<SQLUSMALLINT>(time.hour());
+            ts.minute = static_cast<SQLUSMALLINT>(time.minute());
+            ts.second = static_cast<SQLUSMALLINT>(time.second());
+            ts.fraction = static_cast<SQLUINTEGER>(time.msec()) * 1000000u;
+        }
+        buffer = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
+        indicator = null ? SQL_NULL_DATA : 0;
+        break;
+    }
+    case SQL_C_BINARY: {
+        QByteArray data = null ? QByteArray() : v.toBytes();
+        const qsizetype n = data.size();
+        if (io)
+            data.resize(qMax<qsizetype>(n, static_cast<qsizetype>(t.columnSize)));
+        if (data.isEmpty())
+            data.resize(1);
+        buffer = data;
+        indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool StatementRun::bind(SQLUSMALLINT number, Bound& b) {
+    const SQLRETURN rc = odbc::call(
+        "SQLBindParameter", SQLBindParameter(stmt_->handle(), number, b.ioType, b.t.cType, b.t.sqlType,
+                                             b.t.columnSize, b.t.decimalDigits, b.buffer.data(),
+                                             static_cast<SQLLEN>(b.buffer.size()), &b.indicator));
+    if (!odbc::succeeded(rc))
+        records_ = stmt_->records();
+    return odbc::succeeded(rc);
+}
+
+bool StatementRun::bindParameters(const SqlCommand& command, bool withRoom) {
     bound_.clear();
     bound_.reserve(static_cast<size_t>(command.Parameters.size()));
     SQLUSMALLINT number = 0;
     for (const ClientParameter& p : command.Parameters) {
         auto b = std::make_unique<Bound>();
         b->t = odbcParameterType(p);
-        const bool io = p.direction == adodir::InputOutput || p.direction == adodir::Output;
         b->ioType = p.direction == adodir::InputOutput ? SQL_PARAM_INPUT_OUTPUT
                     : p.direction == adodir::Output    ? SQL_PARAM_OUTPUT
                                                        : SQL_PARAM_INPUT;
-        const Value& v = p.value;
-        const bool null = v.isNull() || (v.isDateLike() && v.isEmpty());
-        switch (b->t.cType) {
-        case SQL_C_CHAR: {
-            QByteArray data;
-            if (!null)
-                data = p.type == adotype::Currency  ? currencyText(v)
-                       : p.type == adotype::Decimal ? decimalText(v, b->t.decimalDigits)
-                                                    : v.toText().toUtf8();
-            if (io) {
-                // Room for what comes back: the declared size in the widest
-                // UTF-8 form.
-                const qsizetype n = data.size();
-                const qsizetype room = qMax<qsizetype>(n, static_cast<qsizetype>(b->t.columnSize) * 4);
-                data.resize(room + 1, '\0');
-                b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
-            } else {
-                b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(data.size());
-                data.append('\0');
-            }
-            b->buffer = data;
-            break;
+        b->encode(p);
+        if (withRoom) {
+            // Room for any value of the declared size, so that the next
+            // executions write into the same buffer.
+            const auto size = static_cast<qsizetype>(b->t.columnSize);
+            const qsizetype room = b->t.cType == SQL_C_CHAR     ? size * 4 + 1
+                                   : b->t.cType == SQL_C_WCHAR  ? (size + 1) * 2
+                                   : b->t.cType == SQL_C_BINARY ? size
+                                                                : 0;
+            if (b->buffer.size() < room)
+                b->buffer.resize(room, '\0');
         }
-        case SQL_C_WCHAR: {
-            const QString text = null ? QString() : v.toText();
-            qsizetype units = text.size();
-            qsizetype room = units;
-            if (io)
-                room = qMax<qsizetype>(units, static_cast<qsizetype>(b->t.columnSize) * 2);
-            b->buffer = QByteArray((room + 1) * 2, '\0');
-            std::memcpy(b->buffer.data(), text.utf16(), static_cast<size_t>(units) * 2);
-            b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(units * 2);
-            break;
-        }
-        case SQL_C_SLONG: {
-            const qint32 i = static_cast<qint32>(v.toInt());
-            b->buffer = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
-            b->indicator = null ? SQL_NULL_DATA : 0;
-            break;
-        }
-        case SQL_C_SBIGINT: {
-            const qint64 i = v.toInt();
-            b->buffer = QByteArray(reinterpret_cast<const char*>(&i), sizeof i);
-            b->indicator = null ? SQL_NULL_DATA : 0;
-            break;
-        }
-        case SQL_C_DOUBLE: {
-            const double d = v.toDouble();
-            b->buffer = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
-            b->indicator = null ? SQL_NULL_DATA : 0;
-            break;
-        }
-        case SQL_C_BIT: {
-            const unsigned char bit = v.toBool() ? 1 : 0;
-            b->buffer = QByteArray(1, static_cast<char>(bit));
-            b->indicator = null ? SQL_NULL_DATA : 0;
-            break;
-        }
-        case SQL_C_TYPE_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT ts{};
-            if (!null) {
-                // Wall-clock fields as they are: a date is its midnight,
-                // whatever the local clock does that night.
-                const QDate date = v.toDate();
-                const QTime time = v.kind() == Value::Kind::Date ? QTime(0, 0) : v.toDateTime().time();
-                ts.year = static_cast<SQLSMALLINT>(date.year());
-                ts.month = static_cast<SQLUSMALLINT>(date.month());
-                ts.day = static_cast<SQLUSMALLINT>(date.day());
-                ts.hour = static_cast<SQLUSMALLINT>(time.hour());
-                ts.minute = static_cast<SQLUSMALLINT>(time.minute());
-                ts.second = static_cast<SQLUSMALLINT>(time.second());
-                ts.fraction = static_cast<SQLUINTEGER>(time.msec()) * 1000000u;
-            }
-            b->buffer = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
-            b->indicator = null ? SQL_NULL_DATA : 0;
-            break;
-        }
-        case SQL_C_BINARY: {
-            QByteArray data = null ? QByteArray() : v.toBytes();
-            const qsizetype n = data.size();
-            if (io)
-                data.resize(qMax<qsizetype>(n, static_cast<qsizetype>(b->t.columnSize)));
-            if (data.isEmpty())
-                data.resize(1);
-            b->buffer = data;
-            b->indicator = null ? SQL_NULL_DATA : static_cast<SQLLEN>(n);
-            break;
-        }
-        default:
-            break;
-        }
-        ++number;
-        const SQLRETURN rc = odbc::call(
-            "SQLBindParameter", SQLBindParameter(h, number, b->ioType, b->t.cType, b->t.sqlType,
-                                                 b->t.columnSize, b->t.decimalDigits, b->buffer.data(),
-                                                 static_cast<SQLLEN>(b->buffer.size()), &b->indicator));
-        if (!odbc::succeeded(rc)) {
+        if (!bind(++number, *b))
+            return false;
+        bound_.push_back(std::move(b));
+    }
+    return true;
+}
+
+bool StatementRun::start(const SqlCommand& command) {
+    if (!stmt_->isValid()) {
+        records_ = stmt_->allocationRecords();
+        return false;
+    }
+    finished_ = false;
+    records_.clear();
+    const int timeout = qMax(0, command.CommandTimeout);
+    if (timeout != timeout_) {
+        SQLSetStmtAttr(stmt_->handle(), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+        timeout_ = timeout;
+    }
+    return true;
+}
+
+bool StatementRun::executed(SQLRETURN rc) {
+    records_ = stmt_->records();
+    return rc != SQL_ERROR && rc != SQL_INVALID_HANDLE;
+}
+
+bool StatementRun::execute(const SqlCommand& command) {
+    if (!start(command) || !bindParameters(command, false))
+        return false;
+    return executed(stmt_->execDirect(command.CommandText.toUtf8()));
+}
+
+bool StatementRun::executePrepared(const SqlCommand& command) {
+    if (!start(command))
+        return false;
+    if (!prepared_) {
+        if (!odbc::succeeded(stmt_->prepare(command.CommandText.toUtf8()))) {
             records_ = stmt_->records();
             return false;
         }
-        bound_.push_back(std::move(b));
+        if (!bindParameters(command, true))
+            return false;
+        prepared_ = true;
+    } else {
+        // The bindings stay (binding again would make the driver prepare
+        // again): only the values change, in the buffers bound before.
+        if (command.Parameters.size() != static_cast<qsizetype>(bound_.size()))
+            return false;
+        for (size_t i = 0; i < bound_.size(); ++i) {
+            Bound& b = *bound_[i];
+            Bound next;
+            next.t = b.t;
+            next.ioType = b.ioType;
+            next.encode(command.Parameters[static_cast<qsizetype>(i)]);
+            if (next.buffer.size() <= b.buffer.size()) {
+                std::memcpy(b.buffer.data(), next.buffer.constData(),
+                            static_cast<size_t>(next.buffer.size()));
+                b.indicator = next.indicator;
+                continue;
+            }
+            // A value longer than the room: a bigger buffer, bound again
+            // (the driver then prepares the statement again).
+            b.buffer = next.buffer;
+            b.indicator = next.indicator;
+            if (!bind(static_cast<SQLUSMALLINT>(i + 1), b))
+                return false;
+        }
     }
-    const SQLRETURN rc = stmt_->execDirect(command.CommandText.toUtf8());
-    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) {
-        records_ = stmt_->records();
-        return false;
-    }
-    records_ = stmt_->records();
-    return true;
+    const SQLRETURN rc = stmt_->execute();
+    // Plain success leaves no diagnostic records to read.
+    return rc == SQL_SUCCESS || executed(rc);
 }
 
 bool StatementRun::hasRowSet() {

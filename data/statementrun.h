@@ -44,6 +44,14 @@ public:
     /// raised an error up to the first result; records() then holds the
     /// diagnostic records of that failure.
     bool execute(const SqlCommand& command);
+    /// The same, prepared: the first call prepares the text and binds the
+    /// parameters with room for any value of their declared sizes; later
+    /// calls (after finish) run it again with the command's values, written
+    /// into the buffers bound the first time. Every call must give the same
+    /// text and parameter types and sizes (another number of parameters
+    /// fails the call, with no records); a value longer than its buffer is
+    /// bound again, which makes the driver prepare the text again.
+    bool executePrepared(const SqlCommand& command);
     /// True when the current result is a row set.
     bool hasRowSet();
     odbc::Statement& statement() { return *stmt_; }
@@ -57,11 +65,18 @@ public:
 
 private:
     struct Bound;
+    bool start(const SqlCommand& command);
+    bool bindParameters(const SqlCommand& command, bool withRoom);
+    /// SQLBindParameter of one parameter to its buffer; records on failure.
+    bool bind(SQLUSMALLINT number, Bound& b);
+    bool executed(SQLRETURN rc);
     SqlConnection& connection_;
     std::unique_ptr<odbc::Statement> stmt_;
     std::vector<std::unique_ptr<Bound>> bound_;
     QList<odbc::DiagRecord> records_;
     bool finished_ = false;
+    bool prepared_ = false;
+    int timeout_ = -1; ///< the query time-out set on the statement, -1 before the first
 };
 
 } // namespace ajustor

@@ -1,6 +1,7 @@
 #include "core/cursor.h"
 
 #include "tests/support/qt_printers.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ajustor;
@@ -58,6 +59,44 @@ TEST(Cursor, StoresEveryTypeAndNulls)
     EXPECT_TRUE(c.field("obs").isNull());
     c.setField("obs", "de volta");
     EXPECT_EQ(c.field("obs").toText(), "de volta");
+}
+
+TEST(Cursor, LoaderFastPathsStoreWhatSetValueAtStores) {
+    // Row 0 through the fast path, row 1 through a Value: the same cell.
+    const QDate gap(2018, 11, 4); // midnight skipped by some local clocks
+    struct Case {
+        const char* name;
+        QChar type;
+        std::function<void(Cursor&)> fast;
+        Value value;
+    };
+    const Case cases[] = {
+        {"whole number", 'I', [](Cursor& c) { c.setIntegerAt(0, 0, qint64(1) << 60); },
+         Value(qint64(1) << 60)},
+        {"logical", 'L', [](Cursor& c) { c.setIntegerAt(0, 0, 5); }, Value(true)},
+        {"number column", 'N', [](Cursor& c) { c.setIntegerAt(0, 0, -3); }, Value(qint64(-3))},
+        {"date-time", 'T', [&](Cursor& c) { c.setDateTimeAt(0, 0, gap, QTime(0, 0, 0, 7)); },
+         Value(wallClock(gap, QTime(0, 0, 0, 7)))},
+        {"before the epoch", 'T',
+         [](Cursor& c) { c.setDateTimeAt(0, 0, QDate(1753, 1, 1), QTime(23, 59, 59, 997)); },
+         Value(wallClock(QDate(1753, 1, 1), QTime(23, 59, 59, 997)))},
+        {"invalid date-time", 'T', [](Cursor& c) { c.setDateTimeAt(0, 0, QDate(), QTime(1, 0)); },
+         Value(QDateTime())},
+        {"date", 'D', [&](Cursor& c) { c.setDateTimeAt(0, 0, gap, QTime(0, 0)); }, Value(gap)},
+        {"text column", 'C', [&](Cursor& c) { c.setDateTimeAt(0, 0, gap, QTime(8, 30)); },
+         Value(wallClock(gap, QTime(8, 30)))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Cursor c("t", {{"x", k.type, 30}});
+        c.append();
+        c.append();
+        c.setNullAt(0, 0);
+        k.fast(c);
+        c.setValueAt(1, 0, k.value);
+        EXPECT_FALSE(c.isNullAt(0, 0));
+        EXPECT_EQ(c.valueAt(0, 0), c.valueAt(1, 0));
+    }
 }
 
 TEST(Cursor, OverwritingTextKeepsOtherRowsIntact)

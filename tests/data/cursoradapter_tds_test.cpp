@@ -319,6 +319,79 @@ TEST_F(CursorAdapter, ALostLinkSendsNothingAndTheNextSaveGoes) {
     EXPECT_EQ(sent().filter("UPDATE").size(), 1);
 }
 
+TEST_F(CursorAdapter, RowByRowStatementsOfOneShapeArePreparedOnceAndEveryResultCounts) {
+    ResultSet four = products();
+    four.rows = {{1, "Café", Currency{10000}},
+                 {2, "Chá", Currency{20000}},
+                 {3, "Mate", Currency{30000}},
+                 {4, "Suco", Currency{40000}}};
+    produto.IsBatchUpdate = false;
+    const QStringList names{"Café coado", "Chá", "Mate gelado ☃", "Suco"};
+    struct Case {
+        const char* name;
+        Reply third; ///< the answer to the third row's statement
+        bool saved;
+    };
+    const Case cases[] = {
+        {"every row touched", touched(1), true},
+        {"the third row touched none", touched(0), false},
+        {"an error after the third row's count",
+         Reply{RowCount{1}, ResultSet{{{"n", "int"}}, {{1}}}, test::serverError(547, "conflito")}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        server.clearRules();
+        server.addRule(Rule::regex("^SELECT ID", Reply{four}));
+        ASSERT_TRUE(produto.Query());
+        Cursor* c = produto.cursor();
+        for (int r = 0; r < 4; ++r)
+            c->setValueAt(r, 1, QStringLiteral("%1 %2").arg(names[r]).arg(r));
+        server.addRule(Rule::regex("^UPDATE", touched(1)));
+        server.addRule(Rule::when(
+            [](const Request& r) {
+                return r.text.startsWith("UPDATE") && !r.boundParameters().isEmpty() &&
+                       r.boundParameters()[0].value == Value("Mate gelado ☃ 2");
+            },
+            k.third));
+        server.clearRequests();
+        box.clear();
+        EXPECT_EQ(produto.AcceptChanges(), k.saved);
+        QStringList calls;
+        QList<Request> updates;
+        for (const Request& r : server.requests(Request::Kind::Rpc)) {
+            calls.append(r.rpcName);
+            if (r.text.startsWith("UPDATE") && r.rpcName != "sp_unprepare")
+                updates.append(r);
+        }
+        // The first of the shape goes as it is, the next prepared, then
+        // executed by its handle; the handle is released before the end.
+        const QStringList expected =
+            k.saved ? QStringList{"sp_executesql", "sp_prepexec", "sp_execute", "sp_execute", "sp_unprepare"}
+                    : QStringList{"sp_executesql", "sp_prepexec", "sp_execute", "sp_unprepare"};
+        EXPECT_EQ(calls, expected);
+        ASSERT_EQ(updates.size(), k.saved ? 4 : 3);
+        for (qsizetype i = 0; i < updates.size(); ++i) {
+            EXPECT_EQ(updates[i].text,
+                      "UPDATE [DBO].[PRODUTO] SET [NOME] = @P1 WHERE [ID] = @P2 AND [NOME] = @P3;"
+                      "\nSELECT @@ROWCOUNT;");
+            const QList<Parameter> got = updates[i].boundParameters();
+            ASSERT_EQ(got.size(), 3);
+            EXPECT_EQ(got[0].value, Value(QStringLiteral("%1 %2").arg(names[i]).arg(i)));
+            EXPECT_EQ(got[1].value, Value(qint64(i + 1)));
+            EXPECT_EQ(got[2].value, four.rows[i][1]);
+        }
+        // Prepared values are declared by a size that holds the others of
+        // the shape, never by one shorter than the value.
+        const QList<Parameter> prepared = updates[1].boundParameters();
+        EXPECT_EQ(prepared[0].typeText, "nvarchar(16)");
+        EXPECT_EQ(prepared[2].typeText, "nvarchar(16)");
+        EXPECT_EQ(transactions().count("COMMIT TRANSACTION"), k.saved ? 1 : 0);
+        EXPECT_GE(transactions().count("ROLLBACK TRANSACTION"), k.saved ? 0 : 1);
+        EXPECT_EQ(c->changedRows().empty(), k.saved);
+        EXPECT_EQ(box.shown().size(), k.saved ? 0u : 1u);
+    }
+}
+
 TEST_F(CursorAdapter, BatchesStayBelowTheServersParameterLimit) {
     ResultSet many = products();
     many.rows.clear();

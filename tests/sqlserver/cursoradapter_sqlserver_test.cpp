@@ -116,4 +116,43 @@ TEST_F(AdapterOnServer, DeleteOfARowAnotherUserRemovedBringsItBack) {
     EXPECT_EQ(scalar("select count(*) from dbo.produto"), "1");
 }
 
+TEST_F(AdapterOnServer, RowByRowSavesOfOneShapeStillCountEveryRowAndTakeEveryIdentity) {
+    // From the second row of a shape on, the statement runs prepared.
+    produto.IsBatchUpdate = false;
+    produto.DisplayUpdateErrors = false;
+    ASSERT_TRUE(
+        exec("insert into dbo.produto (nome, preco) values (N'Mate', 1), (N'Suco', 2), (N'Água', 3)"));
+    ASSERT_TRUE(produto.Query());
+    Cursor* c = produto.cursor();
+    ASSERT_EQ(c->rowCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        c->setValueAt(r, 1, QStringLiteral("Produto número %1 ☕").arg(r));
+    ASSERT_TRUE(produto.AcceptChanges()) << produto.lastError().toStdString();
+    EXPECT_EQ(scalar("select count(*) from dbo.produto where nome like N'Produto número % ☕'"), "5");
+
+    // A row another user changed fails the save at its turn; the rows
+    // before it are undone.
+    ASSERT_TRUE(exec("update dbo.produto set nome = N'Outro' where id = 4"));
+    for (int r = 0; r < 5; ++r)
+        c->setValueAt(r, 1, QStringLiteral("Segunda %1").arg(r));
+    const QString logged = scalar("select count(*) from dbo.registro");
+    EXPECT_FALSE(produto.AcceptChanges());
+    EXPECT_EQ(scalar("select count(*) from dbo.produto where nome like 'Segunda%'"), "0");
+    EXPECT_EQ(scalar("select count(*) from dbo.registro"), logged);
+    EXPECT_EQ(c->changedRows().size(), 5u);
+    EXPECT_EQ(scalar("select @@trancount"), "0");
+    c->revertChanges();
+
+    // New rows, each its own identity.
+    for (int n = 0; n < 3; ++n) {
+        c->append();
+        c->setField("nome", QStringLiteral("Novo %1").arg(n));
+        c->setField("preco", Value(Currency{(n + 1) * 10000}));
+    }
+    ASSERT_TRUE(produto.AcceptChanges()) << produto.lastError().toStdString();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(c->valueAt(5 + n, 0).toText(),
+                  scalar(QStringLiteral("select id from dbo.produto where nome = 'Novo %1'").arg(n)));
+}
+
 } // namespace
