@@ -48,6 +48,31 @@ void Cursor::reserve(int rows)
     }
 }
 
+void Cursor::growTo(int rows)
+{
+    // Every array to the given number of rows at once (takeRows fills them all).
+    const auto n = static_cast<size_t>(rows);
+    deleted_.resize(n, 0);
+    if (tracking_) {
+        added_.resize(n, 1);
+        baseDeleted_.resize(n, 0);
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        Storage& s = data_[static_cast<size_t>(c)];
+        const QChar t = columns_[c].type;
+        s.nulls.resize(n, 0);
+        if (isTextType(t)) {
+            s.offsets.resize(n, 0);
+            s.lengths.resize(n, 0);
+        } else if (isDoubleType(t)) {
+            s.doubles.resize(n, 0.0);
+        } else {
+            s.ints.resize(n, 0);
+        }
+    }
+    rows_ = rows;
+}
+
 int Cursor::append()
 {
     // One row more: a push on each array (cheaper than resizing them all,

@@ -131,6 +131,7 @@ private:
         std::vector<quint32> lengths;
         std::vector<quint8> nulls;
     };
+    void growTo(int rows);
     void remember(int row, int column);
     bool isAdded(int row) const { return added_[static_cast<size_t>(row)] != 0; }
     qint64 cellKey(int row, int column) const { return qint64(row) * columnCount() + column; }
