@@ -164,7 +164,7 @@ TEST_F(AdapterViews, SetIndexOrdersKeepsTheRowAndTheNewItemNumbersAreSaved) {
         EXPECT_TRUE(u.startsWith("UPDATE [DBO].[ITEM] SET [ITEMCOLUMN] = @P1 WHERE [ID] = @P2")) << u.toStdString();
     QList<std::pair<qint64, qint64>> numbers; // id, new number
     for (const Request& r : server.requests(Request::Kind::Rpc))
-        if (r.text.startsWith("UPDATE"))
+        if (r.text.startsWith("UPDATE") && r.rpcName != "sp_unprepare")
             numbers.append(
                 {r.boundParameters().at(1).value.toInt(), r.boundParameters().at(0).value.toInt()});
     EXPECT_EQ(numbers, (QList<std::pair<qint64, qint64>>{{2, 3}, {3, 2}}));
@@ -230,7 +230,8 @@ TEST_F(AdapterViews, TableBufferingSendsRowsInBatchesRowBufferingOneByOne) {
             a.cursor()->setValueAt(row, 1, Value(QStringLiteral("novo %1").arg(row)));
         server.clearRequests();
         ASSERT_TRUE(a.AcceptChanges()) << k.name << a.lastError().toStdString();
-        EXPECT_EQ(server.requests(Request::Kind::Rpc).size(), k.requests) << k.name;
+        // Requests that run statements (releasing a prepared one runs none).
+        EXPECT_EQ(sent().size(), k.requests) << k.name;
         EXPECT_EQ(updates().join("").count("UPDATE"), 2) << k.name;
     }
 }

@@ -401,7 +401,8 @@ QList<Request> TdsTestServer::requests(Request::Kind kind) const {
 QStringList TdsTestServer::statements() const {
     QStringList out;
     for (const Request& r : requests())
-        if (r.kind == Request::Kind::Batch || (r.kind == Request::Kind::Rpc && !r.text.isEmpty()))
+        if (r.kind == Request::Kind::Batch ||
+            (r.kind == Request::Kind::Rpc && !r.text.isEmpty() && r.rpcName != QLatin1String("sp_unprepare")))
             out.append(r.text);
     return out;
 }

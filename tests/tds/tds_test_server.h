@@ -272,7 +272,8 @@ public:
     QList<Request> requests() const;
     /// Requests of one kind only, in order.
     QList<Request> requests(Request::Kind kind) const;
-    /// Texts of the batches and sp_executesql statements, in order.
+    /// Texts of the statements run (batches, sp_executesql, prepared ones),
+    /// in order; releasing a prepared statement runs none.
     QStringList statements() const;
     bool attentionSeen() const;
     void clearRequests();
