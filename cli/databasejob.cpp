@@ -18,8 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
+#include <QSaveFile>
 
 namespace ajustor::cli {
 
@@ -253,10 +252,10 @@ void rehearse(const JobRequest& request, const QString& batch, DatabaseResult& r
     const QString path = QDir(request.outputDir)
                              .filePath(databaseFileName(request.entry, QDateTime::currentDateTimeUtc(),
                                                         QStringLiteral(".diff")));
-    QFile file(path);
+    // Written whole or not at all, as the reports are.
+    QSaveFile file(path);
     const QByteArray bytes = rehearsalDiff(*rows).toUtf8();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
-        file.flush())
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         result.diffFile = path;
     else
         result.messages.append(
