@@ -568,8 +568,11 @@ private:
 
     void parenthesis(char16_t c) {
         if (c == u'(') {
+            // A parenthesis of a condition is still the condition; a
+            // subquery's SELECT ends that inside it.
+            const bool inWhere = clause_[size_t(depth_)];
             depth_ = std::min(depth_ + 1, int(clause_.size()) - 1);
-            clause_[size_t(depth_)] = false;
+            clause_[size_t(depth_)] = inWhere;
         } else {
             depth_ = std::max(depth_ - 1, 0);
         }

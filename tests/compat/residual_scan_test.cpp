@@ -94,6 +94,16 @@ TEST(ResidualScan, FindsEachConstructAtItsLine) {
          "P",
          "create procedure p as select * from a, b where a.k in (select k from c) and a.x *= b.x",
          {{RC::OldOuterJoin, 1, "*="}}},
+        {"old joins inside parentheses of the condition",
+         "P",
+         "create procedure p as select * from a, b where (a.x *= b.x or (a.y =* b.y))\n"
+         "and exists (select 1 from c where c.k = 1)",
+         {{RC::OldOuterJoin, 1, "*="}, {RC::OldOuterJoin, 1, "=*"}}},
+        {"a subquery's select list is no condition",
+         "P",
+         "create procedure p as select * from t where t.k in (select k from c) and t.n = 1\n"
+         "update u set n = (select n from c where c.k = 1)\nset @i *= 2",
+         {}},
         {"compound assignment is no join",
          "P",
          "create procedure p as\ndeclare @i int = 1\nset @i *= 2\nupdate t set n *= 2 where k = 1",
