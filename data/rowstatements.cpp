@@ -43,6 +43,32 @@ bool isDateTime(const UpdateField& f) {
     return f.sqlType == SQL_TYPE_TIMESTAMP || f.sqlType == SQL_TIMESTAMP;
 }
 
+bool isExactDecimal(const UpdateField& f) {
+    return (f.sqlType == SQL_DECIMAL || f.sqlType == SQL_NUMERIC) &&
+           !f.typeName.contains(QLatin1String("money"), Qt::CaseInsensitive);
+}
+
+// A value of a column of 38 digits goes as its text, which the server
+// converts to the column's type: Babelfish writes a DECIMAL parameter of 38
+// digits, its sign and its point into a buffer with no room left for the end
+// of the text, and reads on into whatever the session left there (other
+// digits, which can round the value past the column's precision). The
+// conversion of the text is exact on every engine.
+bool goesAsText(const UpdateField& f) {
+    return isExactDecimal(f) && f.size >= 38;
+}
+
+// Appends where a value of the column goes in the statement's text.
+void appendMarker(QString& text, const UpdateField& f) {
+    if (!goesAsText(f)) {
+        text += QLatin1Char('?');
+        return;
+    }
+    text += QLatin1String("CAST(? AS decimal(38,");
+    text += QString::number(f.digits);
+    text += QLatin1String("))");
+}
+
 // Columns whose stored value may differ from what the cursor holds, so that
 // an equality test would report a conflict that is none.
 bool comparable(const UpdateField& f) {
@@ -82,10 +108,12 @@ void addCondition(QString& where, QList<ClientParameter>& params, const UpdateFi
     const bool oldDateTime =
         isDateTime(f) && (f.typeName.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0 ||
                           f.typeName.compare(QLatin1String("smalldatetime"), Qt::CaseInsensitive) == 0);
-    if (oldDateTime)
+    if (oldDateTime) {
         where += QStringLiteral(" = CAST(? AS %1)").arg(f.typeName.toLower());
-    else
-        where += QLatin1String(" = ?");
+    } else {
+        where += QLatin1String(" = ");
+        appendMarker(where, f);
+    }
     params.append(parameterFor(f, original));
 }
 
@@ -94,8 +122,21 @@ void addCondition(QString& where, QList<ClientParameter>& params, const UpdateFi
 ClientParameter parameterFor(const UpdateField& f, const Value& value) {
     ClientParameter p;
     p.value = value;
-    const bool money = f.typeName.contains(QLatin1String("money"), Qt::CaseInsensitive);
-    if ((f.sqlType == SQL_DECIMAL || f.sqlType == SQL_NUMERIC) && !money) {
+    if (goesAsText(f)) {
+        // At the column's scale, rounded as the server would; a value that
+        // cannot have it, or typed text, goes as it is, for the server to
+        // refuse.
+        p.type = adotype::VarChar;
+        if (value.kind() == Value::Kind::Text) {
+            p.value = Value(value.toText().trimmed());
+        } else if (!value.isNull()) {
+            const Decimal d = value.toDecimal();
+            p.value = Value(d.withScale(f.digits).value_or(d).toText());
+        }
+        p.size = static_cast<int>(qMax<qsizetype>(1, p.value.toText().size()));
+        return p;
+    }
+    if (isExactDecimal(f)) {
         p.type = adotype::Decimal;
         p.precision = f.size > 0 ? f.size : 18;
         p.numericScale = f.digits;
@@ -148,7 +189,7 @@ std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QS
                 marks += QLatin1String(", ");
             }
             columns += columnOf(f);
-            marks += QLatin1Char('?');
+            appendMarker(marks, f);
             out.parameters.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
         }
         out.insert = true;
@@ -169,7 +210,8 @@ std::optional<RowStatement> rowStatement(const Cursor& cursor, int row, const QS
                 continue;
             if (!sets.isEmpty())
                 sets += QLatin1String(", ");
-            sets += columnOf(f) + QLatin1String(" = ?");
+            sets += columnOf(f) + QLatin1String(" = ");
+            appendMarker(sets, f);
             out.parameters.append(parameterFor(f, cursor.valueAt(row, f.cursorColumn)));
         }
         if (sets.isEmpty())

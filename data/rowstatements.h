@@ -42,8 +42,9 @@ struct RowStatement {
 QString quotedName(const QString& name);
 
 /// The parameter that carries a value into the column: wide text for
-/// Unicode columns, DECIMAL with the column's precision and scale, currency
-/// for money, the inferred type otherwise.
+/// Unicode columns, DECIMAL with the column's precision and scale (for 38
+/// digits the text at the column's scale, which the statement casts),
+/// currency for money, the inferred type otherwise.
 ClientParameter parameterFor(const UpdateField& field, const Value& value);
 
 /// The statement for one row and one table, or nullopt with refusal set

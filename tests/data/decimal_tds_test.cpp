@@ -1,6 +1,7 @@
 // Exact decimals through the cursor adapter against the scripted server:
 // filled with every digit, edited, saved as DECIMAL with the column's
-// precision and scale, and read back as the server got them.
+// precision and scale (a column of 38 digits: as text the statement casts to
+// it, which Babelfish reads correctly), and read back as the server got them.
 #include "tds_fixture.h"
 
 #include "core/published.h"
@@ -39,14 +40,16 @@ TEST_F(ExactDecimals, FillEditSaveAndReadBackKeepEveryDigit) {
         const char* loaded;
         const char* filled; // the cursor's text of the loaded value
         Value edited;
-        const char* sent; // what the UPDATE carries, at the column's scale
+        const char* sent;           // what the UPDATE carries, at the column's scale
+        const char* cast = nullptr; // the type the statement casts the text to; none: a DECIMAL
     };
     const Case cases[] = {
         {"decimal(38,0)", "99999999999999999999999999999999999998", "99999999999999999999999999999999999998",
-         dec("99999999999999999999999999999999999999"), "99999999999999999999999999999999999999"},
+         dec("99999999999999999999999999999999999999"), "99999999999999999999999999999999999999",
+         "decimal(38,0)"},
         {"decimal(38,0)", "-99999999999999999999999999999999999999",
          "-99999999999999999999999999999999999999", dec("-12345678901234567890123456789012345678"),
-         "-12345678901234567890123456789012345678"},
+         "-12345678901234567890123456789012345678", "decimal(38,0)"},
         {"decimal(18,2)", "9999999999999999.99", "9999999999999999.99", dec("-9999999999999999.99"),
          "-9999999999999999.99"},
         {"decimal(18,2)", "0", "0.00", dec("-0.01"), "-0.01"},
@@ -55,7 +58,7 @@ TEST_F(ExactDecimals, FillEditSaveAndReadBackKeepEveryDigit) {
         {"decimal(18,2)", "7", "7.00", Value(QStringLiteral("1234567,89")), "1234567.89"}, // typed, Brazilian
         {"decimal(38,10)", "-1234567890123456789012345678.0123456789",
          "-1234567890123456789012345678.0123456789", dec("1234567890123456789012345678.987654321"),
-         "1234567890123456789012345678.9876543210"},
+         "1234567890123456789012345678.9876543210", "decimal(38,10)"},
         {"numeric(20,4)", "1234567890123456.1234", "1234567890123456.1234", dec("-0.0001"), "-0.0001"},
     };
     for (const Case& c : cases) {
@@ -82,21 +85,35 @@ TEST_F(ExactDecimals, FillEditSaveAndReadBackKeepEveryDigit) {
         ASSERT_TRUE(adapter.AcceptChanges())
             << (box.shown().empty() ? "" : box.shown()[0].message.toStdString());
         const Request update = lastStatement();
-        EXPECT_EQ(update.text,
-                  "UPDATE [DBO].[VALOR] SET [V] = @P1 WHERE [ID] = @P2 AND [V] = @P3;\nSELECT @@ROWCOUNT;");
+        const auto mark = [&](int n) {
+            const QString p = QStringLiteral("@P%1").arg(n);
+            return c.cast ? QStringLiteral("CAST(%1 AS %2)").arg(p, c.cast) : p;
+        };
+        EXPECT_EQ(update.text, QStringLiteral("UPDATE [DBO].[VALOR] SET [V] = %1 WHERE [ID] = @P2 AND [V] = "
+                                              "%2;\nSELECT @@ROWCOUNT;")
+                                   .arg(mark(1), mark(3)));
         const QList<Parameter> got = update.boundParameters();
         ASSERT_EQ(got.size(), 3);
         const QString declared = QString::fromLatin1(c.type).replace("numeric", "decimal");
-        EXPECT_EQ(got[0].typeText, declared);
-        ASSERT_EQ(got[0].value.kind(), Value::Kind::Decimal);
-        EXPECT_EQ(got[0].value.toDecimal().toText(), c.sent); // digits and scale as on the wire
-        EXPECT_EQ(got[2].typeText, declared);
-        ASSERT_EQ(got[2].value.kind(), Value::Kind::Decimal);
-        EXPECT_EQ(got[2].value.toDecimal().toText(), c.filled); // the loaded value, unchanged
+        // Digits and scale as on the wire: the new value, then the loaded one, unchanged.
+        for (const auto& [at, expected] : {std::pair{0, c.sent}, std::pair{2, c.filled}}) {
+            const Parameter& p = got[at];
+            if (c.cast) {
+                EXPECT_TRUE(p.typeText.startsWith("varchar(")) << p.typeText.toStdString();
+                ASSERT_EQ(p.value.kind(), Value::Kind::Text);
+                EXPECT_EQ(p.value.toText(), expected);
+            } else {
+                EXPECT_EQ(p.typeText, declared);
+                ASSERT_EQ(p.value.kind(), Value::Kind::Decimal);
+                EXPECT_EQ(p.value.toDecimal().toText(), expected);
+            }
+        }
 
         // The server hands back what it received: the cursor holds it exactly.
         server.clearRules();
-        server.addRule(Rule::regex("^SELECT ID", Reply{ResultSet{loaded.columns, {{1, got[0].value}}}}));
+        const Value received =
+            c.cast ? Value(dec(got[0].value.toText().toLatin1().constData())) : got[0].value;
+        server.addRule(Rule::regex("^SELECT ID", Reply{ResultSet{loaded.columns, {{1, received}}}}));
         ASSERT_TRUE(adapter.Query());
         adapter.cursor()->goTop();
         EXPECT_EQ(adapter.cursor()->field("v").toDecimal().toText(), c.sent);
@@ -130,13 +147,14 @@ TEST_F(ExactDecimals, NewRowsAndNullsGoAsDecimalsOfTheColumn) {
     ASSERT_TRUE(adapter.AcceptChanges()) << (box.shown().empty() ? "" : box.shown()[0].message.toStdString());
     const Request batch = lastStatement();
     EXPECT_EQ(batch.text,
-              "UPDATE [DBO].[VALOR] SET [A] = @P1 WHERE [ID] = @P2 AND [A] IS NULL;\nSELECT @@ROWCOUNT;\n"
+              "UPDATE [DBO].[VALOR] SET [A] = CAST(@P1 AS decimal(38,0)) WHERE [ID] = @P2 AND [A] IS NULL;\n"
+              "SELECT @@ROWCOUNT;\n"
               "INSERT INTO [DBO].[VALOR] ([ID], [B]) VALUES (@P3, @P4);\n"
               "SELECT @@ROWCOUNT, SCOPE_IDENTITY();");
     const QList<Parameter> got = batch.boundParameters();
     ASSERT_EQ(got.size(), 4);
-    EXPECT_EQ(got[0].typeText, "decimal(38,0)");
-    EXPECT_EQ(got[0].value.toDecimal().toText(), "-99999999999999999999999999999999999999");
+    EXPECT_TRUE(got[0].typeText.startsWith("varchar(")) << got[0].typeText.toStdString();
+    EXPECT_EQ(got[0].value.toText(), "-99999999999999999999999999999999999999");
     EXPECT_EQ(got[3].typeText, "decimal(18,2)");
     EXPECT_EQ(got[3].value.toDecimal().toText(), "-0.01");
 }
