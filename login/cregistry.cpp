@@ -1,8 +1,8 @@
 #include "cregistry.h"
 
-#include "platform/registry.h"
 #include "core/appcontext.h"
 #include "core/msgbox.h"
+#include "platform/registry.h"
 
 namespace ajustor {
 
@@ -60,6 +60,12 @@ bool cregistry::SaveRegistry(const QString& valuePath, const Value& value, const
     else if (!value.isNull())
         text = value.isText() ? value.toText() : value.textForm();
     const int type = valueType.isNumeric() ? static_cast<int>(valueType.toInt()) : 1;
+    QByteArray data = text.toUtf8();
+    data.append('\0'); // stored with its terminator
+    // Reading takes only values that fit its buffer: a longer one would be
+    // written and then read back as an empty text.
+    if (data.size() > ReadBufferSize)
+        return false;
 
     const ValuePath path = splitValuePath(registryKeys().strRegistryKey, valuePath);
     const std::unique_ptr<RegistryKey> key =
@@ -68,8 +74,6 @@ bool cregistry::SaveRegistry(const QString& valuePath, const Value& value, const
         showAccessFailure();
         return false;
     }
-    QByteArray data = text.toUtf8();
-    data.append('\0'); // stored with its terminator
     return key->setValue(path.name, type, data);
 }
 

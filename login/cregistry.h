@@ -24,7 +24,8 @@ public:
     /// missing; when it cannot be opened the store's message is shown.
     Q_INVOKABLE QString LoadRegistry(const QString& valuePath) const;
     /// Writes a value (logical true as "1", false as "0", null as empty text)
-    /// with the given type (REG_SZ, 1, when null).
+    /// with the given type (REG_SZ, 1, when null). False, writing nothing,
+    /// for a text of 512 bytes or more, which reading could not give back.
     bool SaveRegistry(const QString& valuePath, const ajustor::Value& value,
                       const ajustor::Value& valueType = {}) const;
     /// Deletes a direct sub-key of strRegistryKey.

@@ -1,6 +1,6 @@
+#include "core/appcontext.h"
 #include "login/cregistry.h"
 #include "platform/registry.h"
-#include "core/appcontext.h"
 #include "tests/support/msgbox_recorder.h"
 
 #include <QDir>
@@ -87,6 +87,28 @@ TEST_F(RegistryStore, SavedValuesReadBackAsText) {
     QFile f(keyFolder(registryKeys().cRegisterPOS) + "/values.reg");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("; keep me\n\"Server\"=\"B\"\n\"Database\"=\"LOJA\"\n"));
+}
+
+// Reading takes values shorter than its buffer only: a longer one is not
+// written, so what was saved never reads back as an empty text.
+TEST_F(RegistryStore, ValuesTheReadBufferCannotHoldAreNotWritten) {
+    const QString accented = QString::fromUtf8("é");
+    struct Case {
+        QString text;
+        bool written;
+    } cases[] = {
+        {QString(511, 'x'), true},  // 511 bytes and the terminator
+        {QString(512, 'x'), false}, // one byte too many
+        {accented.repeated(255) + "x", true},
+        {accented.repeated(256), false}, // 256 characters, 512 bytes
+    };
+    ASSERT_TRUE(reg.SaveRegistry("Sub\Value", Value(QString("antes"))));
+    for (const Case& c : cases) {
+        EXPECT_EQ(reg.SaveRegistry("Sub\Value", Value(c.text)), c.written) << c.text.size();
+        EXPECT_EQ(reg.LoadRegistry("Sub\Value"), c.written ? c.text : QString("antes")) << c.text.size();
+        ASSERT_TRUE(reg.SaveRegistry("Sub\Value", Value(QString("antes"))));
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(RegistryStore, BadValuesFilesReadAsNoValues) {
