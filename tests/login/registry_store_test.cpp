@@ -102,11 +102,11 @@ TEST_F(RegistryStore, ValuesTheReadBufferCannotHoldAreNotWritten) {
         {accented.repeated(255) + "x", true},
         {accented.repeated(256), false}, // 256 characters, 512 bytes
     };
-    ASSERT_TRUE(reg.SaveRegistry("Sub\Value", Value(QString("antes"))));
+    ASSERT_TRUE(reg.SaveRegistry("Sub\\Value", Value(QString("antes"))));
     for (const Case& c : cases) {
-        EXPECT_EQ(reg.SaveRegistry("Sub\Value", Value(c.text)), c.written) << c.text.size();
-        EXPECT_EQ(reg.LoadRegistry("Sub\Value"), c.written ? c.text : QString("antes")) << c.text.size();
-        ASSERT_TRUE(reg.SaveRegistry("Sub\Value", Value(QString("antes"))));
+        EXPECT_EQ(reg.SaveRegistry("Sub\\Value", Value(c.text)), c.written) << c.text.size();
+        EXPECT_EQ(reg.LoadRegistry("Sub\\Value"), c.written ? c.text : QString("antes")) << c.text.size();
+        ASSERT_TRUE(reg.SaveRegistry("Sub\\Value", Value(QString("antes"))));
     }
     EXPECT_TRUE(boxes.shown().empty());
 }
