@@ -9,6 +9,7 @@
 #include "compat/erpversioncheck.h"
 #include "compat/logexport.h"
 #include "compat/residualscan.h"
+#include "tests/support/backup_replies.h"
 #include "tests/support/qt_printers.h"
 #include "tests/tds/tds_test_server.h"
 
@@ -297,15 +298,7 @@ TEST_F(Fleet, BackupOfWhatTheRunMayTouchComesBeforeTheBatch) {
     s.on(
         backupsql::kModules,
         Reply{ResultSet{
-            {{"object_id", "int"},
-             {"sch_name", "sysname"},
-             {"obj_name", "sysname"},
-             {"obj_type", "char(2)"},
-             {"parent_name", "sysname"},
-             {"parent_schema", "sysname"},
-             {"parent_type", "char(2)"},
-             {"is_disabled", "bit"},
-             {"definition", "nvarchar(max)"}},
+            test::backupModuleColumns(),
             {{11, "dbo", "prc_baixa", "P ", Value(), Value(), Value(), false,
               "create procedure dbo.prc_baixa as\r\nraiserror 30002 'Não há'"},
              {12, "dbo", "tr_pe]dido", "TR", "pedido", "dbo", "U ", true,

@@ -13,6 +13,7 @@
 #include "compat/residualscan.h"
 #include "compat/residualwindow.h"
 #include "core/cursor.h"
+#include "tests/support/backup_replies.h"
 #include "tests/support/grab.h"
 #include "tests/support/qt_printers.h"
 #include "ui/framework/cbuttonimage.h"
@@ -684,15 +685,7 @@ TEST_F(CompatTds, OpensAt918By672WhateverSizeWasSaved) {
 
 TEST_F(MainWindowGui, PreChangeBackupInTheDataFolderBeforeTheBatch) {
     server.on(backupsql::kModules,
-              Reply{ResultSet{{{"object_id", "int"},
-                               {"sch_name", "sysname"},
-                               {"obj_name", "sysname"},
-                               {"obj_type", "char(2)"},
-                               {"parent_name", "sysname"},
-                               {"parent_schema", "sysname"},
-                               {"parent_type", "char(2)"},
-                               {"is_disabled", "bit"},
-                               {"definition", "nvarchar(max)"}},
+              Reply{ResultSet{test::backupModuleColumns(),
                               {{11, "dbo", "prc_baixa_título", "P ", Value(), Value(), Value(), false,
                                 "create procedure dbo.prc_baixa_título\r\nas\r\nraiserror 30002 @msg"}}}});
     server.on(backupsql::kPermissions, Reply{ResultSet{{{"object_id", "int"},
